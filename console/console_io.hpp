@@ -1,0 +1,30 @@
+// The console as the dialogue sees it: a key reader and the transcript's output.
+#ifndef TOVRIN_CONSOLE_IO_HPP
+#define TOVRIN_CONSOLE_IO_HPP
+
+#include <string_view>
+
+// What a key reader returns once no further key can be had (input closed, terminal gone).
+inline constexpr int end_of_input = -1;
+
+class console_io {
+public:
+    virtual ~console_io() = default;
+
+    // Waits for one key and returns its code, without echo; end_of_input once input has
+    // ended, and on every call after that.
+    virtual int key() = 0;
+
+    // The same, with the key echoed by the reader; nothing is echoed at end_of_input.
+    virtual int echoed_key() = 0;
+
+    // Writes the bytes to the transcript; they are visible before the next key is read.
+    virtual void write(std::string_view bytes) = 0;
+
+protected:
+    console_io() = default;
+    console_io(const console_io&) = default;
+    console_io& operator=(const console_io&) = default;
+};
+
+#endif

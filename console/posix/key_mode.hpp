@@ -1,0 +1,21 @@
+// The terminal's key mode for the length of one run.
+#ifndef TOVRIN_KEY_MODE_HPP
+#define TOVRIN_KEY_MODE_HPP
+
+// While it lives, a terminal on standard input delivers every key at once and as typed:
+// no line editing, no echo by the terminal, no CR-to-LF translation, no XON/XOFF and no
+// literal-next; output processing stays on, so a line feed starts a new line at the left
+// edge, and the interrupt keys keep their meaning. The terminal gets back exactly the
+// attributes it had on every way out: destruction, a signal that ends the process (which
+// then ends by that same signal), and a job-control stop, after which the key mode comes
+// back when the program is in the foreground again. Standard input that is not a terminal
+// is left alone. Only one key_mode may exist at a time.
+class key_mode {
+public:
+    key_mode();
+    ~key_mode();
+    key_mode(const key_mode&) = delete;
+    key_mode& operator=(const key_mode&) = delete;
+};
+
+#endif

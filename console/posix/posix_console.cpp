@@ -1,0 +1,44 @@
+#include "posix_console.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+int posix_console::key() {
+    while (!input_ended_) {
+        unsigned char byte;
+        const ssize_t got = read(STDIN_FILENO, &byte, 1);
+        if (got == 1) {
+            return byte;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        input_ended_ = true;  // end of file, or an error such as a terminal that hung up
+    }
+    return end_of_input;
+}
+
+int posix_console::echoed_key() {
+    const int code = key();
+    if (code != end_of_input) {
+        const char byte = static_cast<char>(code);
+        write(std::string_view(&byte, 1));
+    }
+    return code;
+}
+
+void posix_console::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw output_error(std::string("write error: ") + std::strerror(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
