@@ -1,10 +1,9 @@
 #include "dialogue.hpp"
 
-#include <velmora/arithmetic.hpp>
-
 #include <charconv>
 #include <optional>
 #include <string>
+#include <velmora/arithmetic.hpp>
 
 #include "operand_value.hpp"
 

@@ -1,0 +1,122 @@
+// The real Tovrin with its keys from a pipe, as scripts run it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/child_process.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string program = TOVRIN_PROGRAM;
+
+struct scripted_run {
+    const char* name;
+    std::string keys;
+    std::string transcript;
+    std::string left_unread;
+};
+
+const scripted_run runs[] = {
+    {"sum_and_the_rest_left_for_the_next_reader", "12\r+30\rxnext line\n",
+     "int a=12;\nchar x='+';\nint b=30;\nsum=42;x", "next line\n"},
+    {"difference_with_line_feeds", "-5\n-3\n\n", "int a=-5;\nchar x='-';\nint b=3;\nsum=-8;\n", ""},
+    {"no_input_at_all", "", "int a=;\nchar x='';\nint b=;\nsum=;", ""},
+    {"input_ends_in_operand_a", "12", "int a=12;\nchar x='';\nint b=;\nsum=;", ""},
+    {"input_ends_after_the_operator", "7\r/", "int a=7;\nchar x='/';\nint b=;\nsum=7;", ""},
+    {"input_ends_before_the_closing_key", "7\r/2\r", "int a=7;\nchar x='/';\nint b=2;\nsum=5;", ""},
+    {"bytes_of_every_kind_are_echoed", "1\0\x1b[A\x7f\xff\r?\x03\r!!"s,
+     "int a=1\0\x1b[A\x7f\xff;\nchar x='?';\nint b=\x03;\nsum=;!"s, "!"},
+};
+
+void PrintTo(const scripted_run& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class program_on_a_pipe : public testing::TestWithParam<scripted_run> {};
+
+TEST_P(program_on_a_pipe, writes_the_transcript_exits_0_and_reads_no_further) {
+    const pipe_run run = run_on_pipes(program, GetParam().keys);
+    EXPECT_EQ(run.output, GetParam().transcript);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.left_unread, GetParam().left_unread);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, program_on_a_pipe, testing::ValuesIn(runs),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(program_on_a_pipe, takes_a_long_operand_whole) {
+    const std::string digits(200000, '7');
+    const pipe_run run = run_on_pipes(program, "1" + digits + "\r+2\r.");
+    EXPECT_EQ(run.output, "int a=1" + digits + ";\nchar x='+';\nint b=2;\nsum=-2147483647;.");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+}
+
+void output_to_full_device() {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, STDOUT_FILENO);
+}
+
+TEST(program_on_a_pipe, says_so_and_fails_when_the_transcript_cannot_be_written) {
+    const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_full_device);
+    EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Endless operand keys (code 0 never ends an operand) under a small data limit.
+void endless_operand_in_little_memory() {
+    const int zeros = open("/dev/zero", O_RDONLY);
+    dup2(zeros, STDIN_FILENO);
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
+TEST(program_on_a_pipe, ends_with_a_message_and_failure_when_memory_runs_out) {
+    const pipe_run run = run_on_pipes(program, "", endless_operand_in_little_memory);
+    EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_TRUE(run.output.starts_with(std::string("int a=\0\0\0", 9)));
+}
+#endif
+
+// A folder of its own, removed afterwards.
+class scratch_folder {
+  public:
+    scratch_folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tovrin-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~scratch_folder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+TEST(program_without_its_library, does_not_start_and_the_loader_says_why) {
+    const scratch_folder folder;
+    std::filesystem::copy_file(program, folder.path / "Tovrin");
+    const pipe_run run = run_on_pipes((folder.path / "Tovrin").string(), "1\r+1\rx");
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find("libVelmora.so.1"), std::string::npos) << run.errors;
+    EXPECT_FALSE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+}
+
+TEST(program_beside_its_library, starts_from_any_folder) {
+    const scratch_folder folder;
+    std::filesystem::copy_file(program, folder.path / "Tovrin");
+    std::filesystem::copy_file(VELMORA_LIBRARY, folder.path / "libVelmora.so.1");
+    const pipe_run run = run_on_pipes((folder.path / "Tovrin").string(), "1\r+1\rx");
+    EXPECT_EQ(run.output, "int a=1;\nchar x='+';\nint b=1;\nsum=2;x");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+}
+
+}  // namespace

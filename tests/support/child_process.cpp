@@ -1,0 +1,217 @@
+#include "child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+void check(int result, const char* what) {
+    if (result < 0) {
+        fail(what);
+    }
+}
+
+int milliseconds_until(clock_type::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// In the child, just before exec: a clean signal state, and no library path from outside
+// that could find a library the program should not.
+void prepare_and_exec(const std::string& program, void (*child_setup)()) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        signal(signal_number, SIG_DFL);
+    }
+    unsetenv("LD_LIBRARY_PATH");
+    unsetenv("LD_PRELOAD");
+    if (child_setup != nullptr) {
+        child_setup();
+    }
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(126);
+}
+
+void append_available(int fd, std::string& into, bool& open) {
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+        into.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+        open = false;
+    }
+}
+
+}  // namespace
+
+pipe_run run_on_pipes(const std::string& program, std::string_view input, void (*child_setup)()) {
+    int in[2];
+    int out[2];
+    int err[2];
+    check(pipe(in), "pipe");
+    check(pipe(out), "pipe");
+    check(pipe(err), "pipe");
+    // The input is written up front, so it must fit the pipe.
+    check(fcntl(in[1], F_SETPIPE_SZ, 1 << 20), "F_SETPIPE_SZ");
+    if (input.size() > (1u << 20)) {
+        throw std::invalid_argument("input larger than the pipe");
+    }
+    for (std::string_view rest = input; !rest.empty();) {
+        const ssize_t wrote = write(in[1], rest.data(), rest.size());
+        check(static_cast<int>(wrote), "write");
+        rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    close(in[1]);
+
+    const pid_t pid = fork();
+    check(pid, "fork");
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (const int fd : {in[0], out[0], out[1], err[0], err[1]}) {
+            close(fd);
+        }
+        prepare_and_exec(program, child_setup);
+    }
+    close(out[1]);
+    close(err[1]);
+
+    pipe_run run;
+    const auto deadline = clock_type::now() + step_deadline;
+    bool out_open = true;
+    bool err_open = true;
+    while ((out_open || err_open) && clock_type::now() < deadline) {
+        pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}};
+        if (poll(fds, 2, milliseconds_until(deadline)) < 0 && errno != EINTR) {
+            fail("poll");
+        }
+        if (fds[0].revents != 0) {
+            append_available(out[0], run.output, out_open);
+        }
+        if (fds[1].revents != 0) {
+            append_available(err[0], run.errors, err_open);
+        }
+    }
+    if (out_open || err_open) {
+        kill(pid, SIGKILL);
+    }
+    waitpid(pid, &run.status, 0);
+    close(out[0]);
+    close(err[0]);
+
+    fcntl(in[0], F_SETFL, O_NONBLOCK);
+    for (bool open = true; open;) {
+        append_available(in[0], run.left_unread, open);
+    }
+    close(in[0]);
+    return run;
+}
+
+pty_child::pty_child(const std::string& program, void (*child_setup)()) {
+    check(openpty(&controller_, &terminal_, nullptr, nullptr, nullptr), "openpty");
+    pid_ = fork();
+    check(pid_, "fork");
+    if (pid_ == 0) {
+        setsid();
+        ioctl(terminal_, TIOCSCTTY, 0);
+        dup2(terminal_, STDIN_FILENO);
+        dup2(terminal_, STDOUT_FILENO);
+        dup2(terminal_, STDERR_FILENO);
+        close(controller_);
+        close(terminal_);
+        prepare_and_exec(program, child_setup);
+    }
+}
+
+pty_child::~pty_child() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (controller_ >= 0) {
+        close(controller_);
+    }
+    close(terminal_);
+}
+
+void pty_child::type(std::string_view keys) {
+    while (!keys.empty()) {
+        const ssize_t wrote = write(controller_, keys.data(), keys.size());
+        check(static_cast<int>(wrote), "write");
+        keys.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+bool pty_child::read_some(clock_type::time_point deadline) {
+    pollfd fd{controller_, POLLIN, 0};
+    if (poll(&fd, 1, milliseconds_until(deadline)) <= 0) {
+        return false;
+    }
+    bool open = true;
+    append_available(controller_, output_, open);
+    return open;
+}
+
+bool pty_child::read_until(std::string_view tail) {
+    const auto deadline = clock_type::now() + step_deadline;
+    while (!output_.ends_with(tail)) {
+        if (clock_type::now() >= deadline) {
+            return false;
+        }
+        read_some(deadline);
+    }
+    return true;
+}
+
+int pty_child::wait() {
+    const auto deadline = clock_type::now() + step_deadline;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (clock_type::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return -1;
+        }
+        if (controller_ >= 0) {
+            read_some(std::min(deadline, clock_type::now() + std::chrono::milliseconds(10)));
+        } else {
+            usleep(10000);
+        }
+    }
+    pid_ = -1;
+    // The terminal side stays open here, so whatever the program wrote is still readable.
+    while (controller_ >= 0 && read_some(clock_type::now() + std::chrono::milliseconds(50))) {
+    }
+    return status;
+}
+
+void pty_child::hang_up() {
+    close(controller_);
+    controller_ = -1;
+}
+
+struct termios pty_child::attributes() const {
+    struct termios now {};
+    check(tcgetattr(terminal_, &now), "tcgetattr");
+    return now;
+}

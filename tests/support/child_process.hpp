@@ -1,0 +1,61 @@
+// Runs the real program as a child process, on pipes or on a pseudo-terminal.
+#ifndef TESTS_CHILD_PROCESS_HPP
+#define TESTS_CHILD_PROCESS_HPP
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// How long any one step of a child may take before the test gives up on it; generous, as
+// this is a guard against hangs, not a measure of speed.
+inline constexpr std::chrono::seconds step_deadline{20};
+
+struct pipe_run {
+    std::string output;       // everything written to standard output
+    std::string errors;       // everything written to standard error
+    std::string left_unread;  // what the program left of its standard input
+    int status = -1;          // as waitpid reports it
+};
+
+// Runs program with input as its standard input (a pipe, closed after the input) and
+// collects both outputs until it exits. child_setup, if set, runs in the child just before
+// exec (for rlimits and redirections).
+pipe_run run_on_pipes(const std::string& program, std::string_view input,
+                      void (*child_setup)() = nullptr);
+
+// The program on a pseudo-terminal as its controlling terminal: standard input, output and
+// error all on the terminal, in a session of its own.
+class pty_child {
+  public:
+    explicit pty_child(const std::string& program, void (*child_setup)() = nullptr);
+    ~pty_child();
+    pty_child(const pty_child&) = delete;
+    pty_child& operator=(const pty_child&) = delete;
+
+    // Types the keys at the terminal, all in one write, as a paste arrives.
+    void type(std::string_view keys);
+    // Reads the terminal's output until everything read ends with tail; false at the deadline.
+    bool read_until(std::string_view tail);
+    // Waits for the program to end, reading the rest of its output; the waitpid status, or
+    // -1 if it did not end by the deadline (it is then killed).
+    int wait();
+    // Closes the terminal's controlling side, as a terminal emulator that goes away does.
+    void hang_up();
+
+    struct termios attributes() const;
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return output_; }
+
+  private:
+    bool read_some(std::chrono::steady_clock::time_point deadline);
+
+    int controller_ = -1;  // the master side: keys in, transcript out
+    int terminal_ = -1;    // the program's side, kept open here to read its attributes
+    pid_t pid_ = -1;
+    std::string output_;
+};
+
+#endif
