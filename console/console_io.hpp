@@ -8,7 +8,7 @@
 inline constexpr int end_of_input = -1;
 
 class console_io {
-  public:
+public:
     virtual ~console_io() = default;
 
     // Waits for one key and returns its code, without echo; end_of_input once input has
@@ -21,7 +21,7 @@ class console_io {
     // Writes the bytes to the transcript; they are visible before the next key is read.
     virtual void write(std::string_view bytes) = 0;
 
-  protected:
+protected:
     console_io() = default;
     console_io(const console_io&) = default;
     console_io& operator=(const console_io&) = default;

@@ -11,7 +11,7 @@ namespace {
 // Keys from a script; the transcript into a string. Its echoing reader echoes a key's low
 // eight bits into the same transcript, as the runtime's echoing reader does on the screen.
 class scripted_console final : public console_io {
-  public:
+public:
     explicit scripted_console(std::vector<int> keys) : keys_(std::move(keys)) {}
 
     int key() override { return next < keys_.size() ? keys_[next++] : end_of_input; }
@@ -27,7 +27,7 @@ class scripted_console final : public console_io {
     std::string transcript;
     std::size_t next = 0;
 
-  private:
+private:
     std::vector<int> keys_;
 };
 

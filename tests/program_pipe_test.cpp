@@ -92,7 +92,7 @@ TEST(program_on_a_pipe, ends_with_a_message_and_failure_when_memory_runs_out) {
 
 // A folder of its own, removed afterwards.
 class scratch_folder {
-  public:
+public:
     scratch_folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tovrin-XXXXXX").string();
         path = mkdtemp(pattern.data());

@@ -26,13 +26,21 @@ constexpr const char* full_transcript = "int a=12;\r\nchar x='+';\r\nint b=30;\r
 
 TEST(program_at_a_terminal, takes_a_pasted_burst_and_restores_the_terminal_exactly) {
     pty_child tovrin(program);
-    const termios before = tovrin.attributes();
+    const termios before = tovrin.initial_attributes();
     ASSERT_TRUE(tovrin.read_until("int a="));
     tovrin.type("12\r+30\rx");
     const int status = tovrin.wait();
     EXPECT_EQ(tovrin.output(), full_transcript);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+TEST(program_at_a_terminal, loses_no_key_typed_before_it_was_ready) {
+    pty_child tovrin(program);
+    tovrin.type("12\r+30\rx");  // most likely still in the terminal's line mode, and echoed
+    const int status = tovrin.wait();
+    EXPECT_TRUE(tovrin.output().ends_with("sum=42;x")) << tovrin.output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(program_at_a_terminal, shows_each_piece_before_it_waits_for_the_next_key) {
@@ -53,7 +61,7 @@ TEST(program_at_a_terminal, shows_each_piece_before_it_waits_for_the_next_key) {
 
 TEST(program_at_a_terminal, reads_keys_unprocessed_but_keeps_output_processing_and_signals) {
     pty_child tovrin(program);
-    const termios before = tovrin.attributes();
+    const termios before = tovrin.initial_attributes();
     ASSERT_TRUE(tovrin.read_until("int a="));
     const termios during = tovrin.attributes();
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
@@ -94,7 +102,7 @@ class interrupted_at_a_terminal : public testing::TestWithParam<interruption> {}
 
 TEST_P(interrupted_at_a_terminal, ends_by_the_signal_with_the_terminal_restored) {
     pty_child tovrin(program, no_core_files);
-    const termios before = tovrin.attributes();
+    const termios before = tovrin.initial_attributes();
     ASSERT_TRUE(tovrin.read_until("int a="));
     tovrin.type("4");
     ASSERT_TRUE(tovrin.read_until("4"));
@@ -122,7 +130,7 @@ void output_to_a_closed_pipe() {
 
 TEST(program_at_a_terminal, restores_it_when_its_output_pipe_closes) {
     pty_child tovrin(program, output_to_a_closed_pipe);
-    const termios before = tovrin.attributes();
+    const termios before = tovrin.initial_attributes();
     const int status = tovrin.wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGPIPE);
@@ -167,6 +175,37 @@ TEST(program_at_a_terminal, with_hangups_ignored_ends_promptly_when_the_terminal
     ASSERT_NE(status, -1) << "still running after the hang-up";
     // Input ended, and then the rest of the transcript could not be written either.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+bool in_key_mode(const termios& attributes) {
+    return (attributes.c_lflag & ICANON) == 0;
+}
+
+TEST(program_as_a_job, suspends_with_the_terminal_restored_and_resumes_in_key_mode) {
+    pty_child tovrin(program, nullptr, pty_child::mode::as_job);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    ASSERT_TRUE(in_key_mode(tovrin.attributes()));
+    tovrin.type("12");
+    ASSERT_TRUE(tovrin.read_until("12"));
+
+    tovrin.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(tovrin.wait_until_stopped());
+    // Measured the moment the shell hears of the stop, before any shell could mend it.
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+
+    tovrin.bring_to_foreground();
+    // The key mode comes back once the program runs again (until then the terminal is the
+    // user's, and would echo keys itself).
+    const auto deadline = std::chrono::steady_clock::now() + step_deadline;
+    while (!in_key_mode(tovrin.attributes()) && std::chrono::steady_clock::now() < deadline) {
+        usleep(1000);
+    }
+    ASSERT_TRUE(in_key_mode(tovrin.attributes()));
+    tovrin.type("3\r+30\rx");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=123;\r\nchar x='+';\r\nint b=30;\r\nsum=153;x");
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
 }
 
 }  // namespace

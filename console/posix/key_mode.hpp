@@ -11,7 +11,7 @@
 // back when the program is in the foreground again. Standard input that is not a terminal
 // is left alone. Only one key_mode may exist at a time.
 class key_mode {
-  public:
+public:
     key_mode();
     ~key_mode();
     key_mode(const key_mode&) = delete;

@@ -7,7 +7,7 @@
 
 // Thrown when the transcript cannot be written; what() names the cause.
 class output_error : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -17,12 +17,12 @@ class output_error : public std::runtime_error {
 // key is written to standard output too, so a redirected transcript is complete. End of
 // file and read errors end the input for good.
 class posix_console final : public console_io {
-  public:
+public:
     int key() override;
     int echoed_key() override;
     void write(std::string_view bytes) override;  // throws output_error
 
-  private:
+private:
     bool input_ended_ = false;
 };
 

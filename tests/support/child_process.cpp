@@ -126,8 +126,84 @@ pipe_run run_on_pipes(const std::string& program, std::string_view input, void (
     return run;
 }
 
-pty_child::pty_child(const std::string& program, void (*child_setup)()) {
+namespace {
+
+void send(int fd, const void* bytes, std::size_t size) {
+    if (write(fd, bytes, size) != static_cast<ssize_t>(size)) {
+        _exit(125);
+    }
+}
+
+// What an interactive shell does for one foreground job: its own process group, the
+// terminal handed to it, a report when it stops, and fg on request.
+[[noreturn]] void run_as_job_control_shell(const std::string& program, void (*child_setup)(),
+                                           int reports, int commands) {
+    signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        close(reports);
+        close(commands);
+        prepare_and_exec(program, child_setup);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    send(reports, "J", 1);
+    send(reports, &job, sizeof job);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            _exit(124);
+        }
+        if (WIFSTOPPED(status)) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            send(reports, "S", 1);
+            char command = 0;
+            if (read(commands, &command, 1) != 1) {
+                _exit(0);
+            }
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(-job, SIGCONT);
+            continue;
+        }
+        send(reports, "E", 1);
+        send(reports, &status, sizeof status);
+        _exit(0);
+    }
+}
+
+// Reads one report from the shell, within the deadline; false if none came.
+bool read_report(int fd, void* into, std::size_t size) {
+    const auto deadline = clock_type::now() + step_deadline;
+    auto* bytes = static_cast<char*>(into);
+    while (size > 0) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, milliseconds_until(deadline)) <= 0) {
+            return false;
+        }
+        const ssize_t got = read(fd, bytes, size);
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how) {
     check(openpty(&controller_, &terminal_, nullptr, nullptr, nullptr), "openpty");
+    initial_ = attributes();
+    int to_test[2];
+    int to_shell[2];
+    check(pipe(to_test), "pipe");
+    check(pipe(to_shell), "pipe");
     pid_ = fork();
     check(pid_, "fork");
     if (pid_ == 0) {
@@ -136,17 +212,58 @@ pty_child::pty_child(const std::string& program, void (*child_setup)()) {
         dup2(terminal_, STDIN_FILENO);
         dup2(terminal_, STDOUT_FILENO);
         dup2(terminal_, STDERR_FILENO);
-        close(controller_);
-        close(terminal_);
+        for (const int fd : {controller_, terminal_, to_test[0], to_shell[1]}) {
+            close(fd);
+        }
+        if (how == mode::as_job) {
+            run_as_job_control_shell(program, child_setup, to_test[1], to_shell[0]);
+        }
+        close(to_test[1]);
+        close(to_shell[0]);
         prepare_and_exec(program, child_setup);
+    }
+    close(to_test[1]);
+    close(to_shell[0]);
+    reports_ = to_test[0];
+    commands_ = to_shell[1];
+    if (how == mode::as_job) {
+        char report = 0;
+        if (!read_report(reports_, &report, 1) || report != 'J' ||
+            !read_report(reports_, &job_, sizeof job_)) {
+            throw std::runtime_error("the job-control shell did not start the program");
+        }
     }
 }
 
+bool pty_child::wait_until_stopped() {
+    char report = 0;
+    return read_report(reports_, &report, 1) && report == 'S';
+}
+
+void pty_child::bring_to_foreground() {
+    check(static_cast<int>(write(commands_, "F", 1)), "write");
+}
+
+int pty_child::wait_for_job() {
+    char report = 0;
+    int status = -1;
+    if (!read_report(reports_, &report, 1) || report != 'E' ||
+        !read_report(reports_, &status, sizeof status)) {
+        return -1;
+    }
+    return status;
+}
+
 pty_child::~pty_child() {
+    if (job_ > 0) {
+        kill(job_, SIGKILL);
+    }
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    close(reports_);
+    close(commands_);
     if (controller_ >= 0) {
         close(controller_);
     }
@@ -184,25 +301,41 @@ bool pty_child::read_until(std::string_view tail) {
 
 int pty_child::wait() {
     const auto deadline = clock_type::now() + step_deadline;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (clock_type::now() >= deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            return -1;
-        }
-        if (controller_ >= 0) {
-            read_some(std::min(deadline, clock_type::now() + std::chrono::milliseconds(10)));
+    int status = -1;
+    bool ended = false;
+    while (!ended && clock_type::now() < deadline) {
+        if (job_ > 0) {
+            // The job's status comes from its shell, which ends right after reporting it.
+            pollfd report{reports_, POLLIN, 0};
+            if (poll(&report, 1, 0) > 0) {
+                status = wait_for_job();
+                ended = true;
+                waitpid(pid_, nullptr, 0);
+            }
         } else {
-            usleep(10000);
+            ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        }
+        if (!ended) {
+            if (controller_ >= 0) {
+                read_some(std::min(deadline, clock_type::now() + std::chrono::milliseconds(10)));
+            } else {
+                usleep(10000);
+            }
         }
     }
+    if (!ended) {
+        if (job_ > 0) {
+            kill(job_, SIGKILL);
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
+    job_ = -1;
     // The terminal side stays open here, so whatever the program wrote is still readable.
     while (controller_ >= 0 && read_some(clock_type::now() + std::chrono::milliseconds(50))) {
     }
-    return status;
+    return ended ? status : -1;
 }
 
 void pty_child::hang_up() {

@@ -27,10 +27,14 @@ pipe_run run_on_pipes(const std::string& program, std::string_view input,
                       void (*child_setup)() = nullptr);
 
 // The program on a pseudo-terminal as its controlling terminal: standard input, output and
-// error all on the terminal, in a session of its own.
+// error all on the terminal, in a session of its own. As a job, it runs under a minimal
+// job-control shell instead, as the foreground process group of that shell's session, so
+// that it can be stopped and brought back to the foreground.
 class pty_child {
-  public:
-    explicit pty_child(const std::string& program, void (*child_setup)() = nullptr);
+public:
+    enum class mode { alone, as_job };
+    explicit pty_child(const std::string& program, void (*child_setup)() = nullptr,
+                       mode how = mode::alone);
     ~pty_child();
     pty_child(const pty_child&) = delete;
     pty_child& operator=(const pty_child&) = delete;
@@ -42,20 +46,33 @@ class pty_child {
     // Waits for the program to end, reading the rest of its output; the waitpid status, or
     // -1 if it did not end by the deadline (it is then killed).
     int wait();
+    // As a job: waits until the program has stopped (the shell has the terminal back then);
+    // false at the deadline or if it ended instead.
+    bool wait_until_stopped();
+    // As a job: makes it the foreground job again and continues it, as fg does.
+    void bring_to_foreground();
     // Closes the terminal's controlling side, as a terminal emulator that goes away does.
     void hang_up();
 
+    // The terminal's attributes now, and as they were before the program started.
     struct termios attributes() const;
+    const struct termios& initial_attributes() const { return initial_; }
     pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
 
-  private:
+private:
     bool read_some(std::chrono::steady_clock::time_point deadline);
+
+    int wait_for_job();
 
     int controller_ = -1;  // the master side: keys in, transcript out
     int terminal_ = -1;    // the program's side, kept open here to read its attributes
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;       // the program, or the shell when it runs as a job
+    pid_t job_ = -1;       // the program when it runs as a job
+    int reports_ = -1;     // from the shell: 'J' job's pid, 'S' stopped, 'E' ended with status
+    int commands_ = -1;    // to the shell: 'F' to bring the job back to the foreground
     std::string output_;
+    struct termios initial_ {};
 };
 
 #endif
