@@ -2,16 +2,16 @@
 
 #include <charconv>
 #include <optional>
-#include <string>
 #include <velmora/arithmetic.hpp>
 
+#include "operand_text.hpp"
 #include "operand_value.hpp"
 
 namespace {
 
 // Reads keys into the operand text, echoing each, until Enter (CR or LF, neither echoed nor
 // kept) or the end of input. Every other code is kept as its low eight bits, unfiltered.
-void enter_operand(console_io& console, std::string& text) {
+void enter_operand(console_io& console, operand_text& text) {
     for (;;) {
         const int code = console.key();
         if (code == end_of_input) {
@@ -28,17 +28,17 @@ void enter_operand(console_io& console, std::string& text) {
 
 // The result for the operator key, or none for a key that is not an operator. The operands
 // are converted only here, when there is a result to compute.
-std::optional<int> result_of(int operator_key, const std::string& a, const std::string& b) {
+std::optional<int> result_of(int operator_key, const operand_text& a, const operand_text& b) {
     if (operator_key == end_of_input) {
         return std::nullopt;
     }
     switch (static_cast<char>(operator_key & 0xFF)) {
         case '+':
         case '*':
-            return add(operand_value(a), operand_value(b));
+            return add(operand_value(a.view()), operand_value(b.view()));
         case '-':
         case '/':
-            return unadd(operand_value(a), operand_value(b));
+            return unadd(operand_value(a.view()), operand_value(b.view()));
         default:
             return std::nullopt;
     }
@@ -53,8 +53,8 @@ void write_decimal(console_io& console, int value) {
 }  // namespace
 
 void run_dialogue(console_io& console) {
-    std::string a;
-    std::string b;
+    operand_text a;
+    operand_text b;
 
     console.write("int a=");
     enter_operand(console, a);
