@@ -2,10 +2,17 @@
 #ifndef TOVRIN_CONSOLE_IO_HPP
 #define TOVRIN_CONSOLE_IO_HPP
 
+#include <stdexcept>
 #include <string_view>
 
 // What a key reader returns once no further key can be had (input closed, terminal gone).
 inline constexpr int end_of_input = -1;
+
+// Thrown by a console whose transcript cannot be written; what() names the cause.
+class output_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class console_io {
 public:

@@ -6,7 +6,9 @@
 
 namespace {
 
-TEST(operand_text, starts_empty) { EXPECT_EQ(operand_text().view(), ""); }
+TEST(operand_text, starts_empty) {
+    EXPECT_EQ(operand_text().view(), "");
+}
 
 TEST(operand_text, keeps_every_byte_in_order_across_many_growths) {
     operand_text text;

@@ -9,37 +9,13 @@
 #include <string>
 
 #include "support/child_process.hpp"
+#include "support/dialogue_table.hpp"
 
 namespace {
 
-using namespace std::string_literals;
-
 const std::string program = TOVRIN_PROGRAM;
 
-struct scripted_run {
-    const char* name;
-    std::string keys;
-    std::string transcript;
-    std::string left_unread;
-};
-
-const scripted_run runs[] = {
-    {"sum_and_the_rest_left_for_the_next_reader", "12\r+30\rxnext line\n",
-     "int a=12;\nchar x='+';\nint b=30;\nsum=42;x", "next line\n"},
-    {"difference_with_line_feeds", "-5\n-3\n\n", "int a=-5;\nchar x='-';\nint b=3;\nsum=-8;\n", ""},
-    {"no_input_at_all", "", "int a=;\nchar x='';\nint b=;\nsum=;", ""},
-    {"input_ends_in_operand_a", "12", "int a=12;\nchar x='';\nint b=;\nsum=;", ""},
-    {"input_ends_after_the_operator", "7\r/", "int a=7;\nchar x='/';\nint b=;\nsum=7;", ""},
-    {"input_ends_before_the_closing_key", "7\r/2\r", "int a=7;\nchar x='/';\nint b=2;\nsum=5;", ""},
-    {"bytes_of_every_kind_are_echoed", "1\0\x1b[A\x7f\xff\r?\x03\r!!"s,
-     "int a=1\0\x1b[A\x7f\xff;\nchar x='?';\nint b=\x03;\nsum=;!"s, "!"},
-};
-
-void PrintTo(const scripted_run& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class program_on_a_pipe : public testing::TestWithParam<scripted_run> {};
+class program_on_a_pipe : public testing::TestWithParam<scripted_dialogue> {};
 
 TEST_P(program_on_a_pipe, writes_the_transcript_exits_0_and_reads_no_further) {
     const pipe_run run = run_on_pipes(program, GetParam().keys);
@@ -50,8 +26,9 @@ TEST_P(program_on_a_pipe, writes_the_transcript_exits_0_and_reads_no_further) {
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(keys, program_on_a_pipe, testing::ValuesIn(runs),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(keys, program_on_a_pipe,
+                         testing::ValuesIn(load_dialogue_table(DIALOGUE_TABLE)),
+                         [](const auto& row) { return row.param.name; });
 
 TEST(program_on_a_pipe, takes_a_long_operand_whole) {
     const std::string digits(200000, '7');

@@ -1,4 +1,4 @@
-#include "posix_console.hpp"
+#include "platform_console.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-int posix_console::key() {
+int platform_console::key() {
     while (!input_ended_) {
         unsigned char byte;
         const ssize_t got = read(STDIN_FILENO, &byte, 1);
@@ -21,7 +21,7 @@ int posix_console::key() {
     return end_of_input;
 }
 
-int posix_console::echoed_key() {
+int platform_console::echoed_key() {
     const int code = key();
     if (code != end_of_input) {
         const char byte = static_cast<char>(code);
@@ -30,7 +30,7 @@ int posix_console::echoed_key() {
     return code;
 }
 
-void posix_console::write(std::string_view bytes) {
+void platform_console::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (wrote < 0) {
@@ -40,5 +40,12 @@ void posix_console::write(std::string_view bytes) {
             throw output_error(std::string("write error: ") + std::strerror(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+void write_error_line(std::string_view line) {
+    const std::string text = std::string(line) + '\n';
+    if (::write(STDERR_FILENO, text.data(), text.size()) < 0) {
+        // Nowhere left to say it.
     }
 }

@@ -1,0 +1,29 @@
+#ifndef TOVRIN_PLATFORM_CONSOLE_HPP
+#define TOVRIN_PLATFORM_CONSOLE_HPP
+
+#include <string_view>
+
+#include "../console_io.hpp"
+#include "key_mode.hpp"
+
+// The console of a POSIX system. Keys come from standard input, one byte per read() so that
+// nothing past the last key used is taken from input that another program reads next; a
+// terminal there is in key mode for the console's lifetime. The transcript goes to standard
+// output unbuffered, so each piece is out before the next key is awaited, and the echo of
+// an echoed key is written there too, so a redirected transcript is complete. End of file
+// and read errors end the input for good.
+class platform_console final : public console_io {
+public:
+    int key() override;
+    int echoed_key() override;
+    void write(std::string_view bytes) override;  // throws output_error
+
+private:
+    key_mode key_mode_;
+    bool input_ended_ = false;
+};
+
+// Writes one line to standard error, for the failures that end the program.
+void write_error_line(std::string_view line);
+
+#endif

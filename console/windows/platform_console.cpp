@@ -1,0 +1,88 @@
+#include "platform_console.hpp"
+
+#define WIN32_LEAN_AND_MEAN
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+constexpr int standard_error = 2;
+
+bool console_on_standard_input() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// Writes all the bytes to a runtime file descriptor; false on an error, with errno set.
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const int wrote = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+        if (wrote < 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
+}  // namespace
+
+platform_console::platform_console() : from_console_(console_on_standard_input()) {
+    if (!from_console_) {
+        // Keys as the bytes they are: no CR LF folding, no end of input at Ctrl-Z.
+        _setmode(standard_input, _O_BINARY);
+    }
+}
+
+int platform_console::key() {
+    if (input_ended_) {
+        return end_of_input;
+    }
+    if (from_console_) {
+        const int code = _getch();
+        input_ended_ = code == EOF;
+        return input_ended_ ? end_of_input : code;
+    }
+    unsigned char byte;
+    if (_read(standard_input, &byte, 1) == 1) {
+        return byte;
+    }
+    input_ended_ = true;  // end of file, or an error
+    return end_of_input;
+}
+
+int platform_console::echoed_key() {
+    if (from_console_) {
+        if (input_ended_) {
+            return end_of_input;
+        }
+        const int code = _getche();
+        input_ended_ = code == EOF;
+        return input_ended_ ? end_of_input : code;
+    }
+    const int code = key();
+    if (code != end_of_input) {
+        const char byte = static_cast<char>(code);
+        write(std::string_view(&byte, 1));
+    }
+    return code;
+}
+
+void platform_console::write(std::string_view bytes) {
+    if (!write_all(standard_output, bytes)) {
+        throw output_error(std::string("write error: ") + std::strerror(errno));
+    }
+}
+
+void write_error_line(std::string_view line) {
+    write_all(standard_error, std::string(line) + '\n');
+}

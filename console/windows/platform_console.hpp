@@ -1,0 +1,29 @@
+#ifndef TOVRIN_PLATFORM_CONSOLE_HPP
+#define TOVRIN_PLATFORM_CONSOLE_HPP
+
+#include <string_view>
+
+#include "../console_io.hpp"
+
+// The console of a Windows system. With a console on standard input, keys come from the
+// runtime's console reader (_getch, and _getche, which echoes to the console itself). The
+// runtime's reader ignores a redirected standard input, so without a console the keys are
+// read from standard input one byte per read, unaltered, exactly as on POSIX systems, and
+// echoed keys are echoed through standard output. The transcript goes to standard output
+// unbuffered in text mode, so each line feed reaches the console or a file as CR LF.
+class platform_console final : public console_io {
+public:
+    platform_console();
+    int key() override;
+    int echoed_key() override;
+    void write(std::string_view bytes) override;  // throws output_error
+
+private:
+    bool from_console_;
+    bool input_ended_ = false;
+};
+
+// Writes one line to standard error, for the failures that end the program.
+void write_error_line(std::string_view line);
+
+#endif

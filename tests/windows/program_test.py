@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""The Windows build of Tovrin end to end, under Wine: its PE files, its dialogue with keys
+from a pipe, and its dialogue at a console (Wine's, on a tmux terminal).
+
+Configured by the environment: TOVRIN_EXE, VELMORA_DLL, DIALOGUE_TABLE, WINE_RUNNER (a
+command that runs a Windows program) and OBJDUMP (the cross toolchain's). Arguments are
+unittest's: test classes or methods to run.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+TOVRIN = os.environ["TOVRIN_EXE"]
+VELMORA = os.environ["VELMORA_DLL"]
+TABLE = os.environ["DIALOGUE_TABLE"]
+RUNNER = os.environ["WINE_RUNNER"]
+OBJDUMP = os.environ["OBJDUMP"]
+
+# A step that takes longer than this has hung; a guard, not a measure of speed.
+DEADLINE = 60
+
+
+def unescape(field):
+    out = bytearray()
+    at = 0
+    while at < len(field):
+        c = field[at]
+        if c != "\\":
+            out += c.encode("latin-1")
+            at += 1
+            continue
+        kind = field[at + 1]
+        if kind == "x":
+            out.append(int(field[at + 2:at + 4], 16))
+            at += 4
+            continue
+        out += {"r": b"\r", "n": b"\n", "t": b"\t", "\\": b"\\"}[kind]
+        at += 2
+    return bytes(out)
+
+
+def dialogue_table():
+    rows = []
+    with open(TABLE, encoding="latin-1") as text:
+        for line in text.read().splitlines():
+            if line and not line.startswith("#"):
+                name, keys, transcript, rest = line.split("\t")
+                rows.append((name, unescape(keys), unescape(transcript), unescape(rest)))
+    return rows
+
+
+def run_with_keys(program, keys):
+    """Runs program with keys on a pipe; returns (stdout, stderr, exit code, unread input)."""
+    read_end, write_end = os.pipe()
+    os.write(write_end, keys)
+    os.close(write_end)
+    try:
+        done = subprocess.run([RUNNER, program], stdin=read_end, capture_output=True,
+                              timeout=DEADLINE)
+        os.set_blocking(read_end, False)
+        try:
+            rest = os.read(read_end, 1 << 16)
+        except BlockingIOError:
+            rest = b""
+    finally:
+        os.close(read_end)
+    return done.stdout, done.stderr, done.returncode, rest
+
+
+def setUpModule():
+    # The first program run in a new Wine prefix sets the prefix up, and says so.
+    run_with_keys(TOVRIN, b"")
+
+
+class pe_files(unittest.TestCase):
+    def headers(self, path):
+        return subprocess.run([OBJDUMP, "-p", "-f", path], capture_output=True, text=True,
+                              check=True).stdout
+
+    def imports(self, headers):
+        """{dll: [names]} from objdump's import tables."""
+        tables = {}
+        current = None
+        for line in headers.splitlines():
+            dll = re.match(r"\s*DLL Name: (\S+)", line)
+            if dll:
+                current = tables.setdefault(dll.group(1).lower(), [])
+                continue
+            entry = re.match(r"\s*[0-9a-f]+\s+\d+\s+(\S+)$", line)
+            if current is not None and entry:
+                current.append(entry.group(1))
+            elif not line.strip():
+                current = None
+        return tables
+
+    def test_both_are_32_bit_intel_for_the_console_subsystem(self):
+        for path in (TOVRIN, VELMORA):
+            headers = self.headers(path)
+            self.assertIn("file format pei-i386", headers)
+            self.assertRegex(headers, r"Magic\s+010b\s+\(PE32\)")
+            self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
+
+    def test_the_library_exports_the_four_decorated_entry_points_and_nothing_else(self):
+        headers = self.headers(VELMORA)
+        table = headers.split("[Ordinal/Name Pointer] Table", 1)[1]
+        names = re.findall(r"^\s*\[\s*\d+\]\s+(\S+)$", table, re.M)
+        self.assertEqual(sorted(names), ["_Z3addii", "_Z4aaddii", "_Z5unaddii", "_Z6unaaddii"])
+
+    def test_the_program_imports_add_and_unadd_by_name_from_velmora(self):
+        imports = self.imports(self.headers(TOVRIN))
+        self.assertEqual(sorted(imports.get("velmora.dll", [])), ["_Z3addii", "_Z5unaddii"])
+
+    def test_nothing_needs_a_dll_that_windows_does_not_ship(self):
+        system = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
+        self.assertLessEqual(set(self.imports(self.headers(VELMORA))), system)
+        self.assertLessEqual(set(self.imports(self.headers(TOVRIN))), system | {"velmora.dll"})
+
+
+class keys_from_a_pipe(unittest.TestCase):
+    def test_every_dialogue_of_the_table_as_the_posix_build_writes_it_with_crlf(self):
+        for name, keys, transcript, rest in dialogue_table():
+            with self.subTest(name):
+                out, err, status, unread = run_with_keys(TOVRIN, keys)
+                self.assertEqual(out, transcript.replace(b"\n", b"\r\n"))
+                self.assertEqual(err, b"")
+                self.assertEqual(status, 0)
+                self.assertEqual(unread, rest)
+
+    def test_without_its_library_the_program_does_not_start(self):
+        with tempfile.TemporaryDirectory() as folder:
+            alone = os.path.join(folder, "Tovrin.exe")
+            shutil.copy(TOVRIN, alone)
+            out, _, status, _ = run_with_keys(alone, b"1\r+1\rx")
+            self.assertEqual(out, b"")
+            self.assertNotEqual(status, 0)
+            shutil.copy(VELMORA, folder)
+            out, _, status, _ = run_with_keys(alone, b"1\r+1\rx")
+            self.assertEqual(out, b"int a=1;\r\nchar x='+';\r\nint b=1;\r\nsum=2;x")
+            self.assertEqual(status, 0)
+
+
+class at_a_console(unittest.TestCase):
+    """Wine gives a program on a terminal a console, so the runtime's key reader is used."""
+
+    runs = 0
+
+    def setUp(self):
+        self.new_server()
+
+    def new_server(self):
+        # A server of its own for each run: a server just told to stop may still hold its
+        # socket for a moment.
+        at_a_console.runs += 1
+        self.socket = f"tovrin-test-{os.getpid()}-{at_a_console.runs}"
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
+                              capture_output=True, text=True).stdout
+
+    def tearDown(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p")
+
+    def wait_for(self, text):
+        deadline = time.monotonic() + DEADLINE
+        while text not in self.screen():
+            if time.monotonic() > deadline:
+                self.fail(f"{text!r} never shown; the screen reads:\n{self.screen()}")
+            time.sleep(0.05)
+
+    def test_dialogues_of_the_table_that_a_keyboard_can_type(self):
+        typable = [row for row in dialogue_table()
+                   if re.fullmatch(rb"[ -~\r\n]*", row[1]) and row[1].endswith(b".")
+                   and re.fullmatch(rb"[ -~\n]*", row[2])]
+        self.assertGreater(len(typable), 5)
+        for name, keys, transcript, _ in typable:
+            with self.subTest(name):
+                command = f"{RUNNER} {TOVRIN}; echo \"[status $?]\"; sleep {DEADLINE}"
+                self.tmux("new-session", "-d", "-x", "100", "-y", "12", command)
+                self.wait_for("int a=")
+                for key in keys.decode("ascii"):
+                    special = {"\r": "Enter", "\n": "C-j"}.get(key)
+                    if special:
+                        self.tmux("send-keys", special)
+                    else:
+                        self.tmux("send-keys", "-l", key)
+                self.wait_for("[status")
+                shown = [line.rstrip() for line in self.screen().splitlines()]
+                while shown and not shown[-1]:
+                    shown.pop()
+                expected = (transcript.decode("ascii") + "[status 0]").split("\n")
+                self.assertEqual(shown, expected)
+                self.tearDown()
+                self.new_server()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
