@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -34,7 +35,7 @@ int milliseconds_until(clock_type::time_point deadline) {
 
 // In the child, just before exec: a clean signal state, and no library path from outside
 // that could find a library the program should not.
-void prepare_and_exec(const std::string& program, void (*child_setup)()) {
+void prepare_and_exec(const std::vector<std::string>& command, void (*child_setup)()) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -46,7 +47,12 @@ void prepare_and_exec(const std::string& program, void (*child_setup)()) {
     if (child_setup != nullptr) {
         child_setup();
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    execv(arguments[0], arguments.data());
     _exit(126);
 }
 
@@ -55,7 +61,7 @@ void append_available(int fd, std::string& into, bool& open) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got > 0) {
         into.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         open = false;
     }
 }
@@ -63,6 +69,11 @@ void append_available(int fd, std::string& into, bool& open) {
 }  // namespace
 
 pipe_run run_on_pipes(const std::string& program, std::string_view input, void (*child_setup)()) {
+    return run_on_pipes(std::vector<std::string>{program}, input, child_setup);
+}
+
+pipe_run run_on_pipes(const std::vector<std::string>& command, std::string_view input,
+                      void (*child_setup)()) {
     int in[2];
     int out[2];
     int err[2];
@@ -90,7 +101,7 @@ pipe_run run_on_pipes(const std::string& program, std::string_view input, void (
         for (const int fd : {in[0], out[0], out[1], err[0], err[1]}) {
             close(fd);
         }
-        prepare_and_exec(program, child_setup);
+        prepare_and_exec(command, child_setup);
     }
     close(out[1]);
     close(err[1]);
@@ -119,8 +130,9 @@ pipe_run run_on_pipes(const std::string& program, std::string_view input, void (
     close(err[0]);
 
     fcntl(in[0], F_SETFL, O_NONBLOCK);
-    for (bool open = true; open;) {
-        append_available(in[0], run.left_unread, open);
+    char rest[4096];
+    for (ssize_t got; (got = read(in[0], rest, sizeof rest)) > 0;) {
+        run.left_unread.append(rest, static_cast<std::size_t>(got));
     }
     close(in[0]);
     return run;
@@ -145,7 +157,7 @@ void send(int fd, const void* bytes, std::size_t size) {
         tcsetpgrp(STDIN_FILENO, getpid());
         close(reports);
         close(commands);
-        prepare_and_exec(program, child_setup);
+        prepare_and_exec({program}, child_setup);
     }
     setpgid(job, job);
     tcsetpgrp(STDIN_FILENO, job);
@@ -199,6 +211,9 @@ bool read_report(int fd, void* into, std::size_t size) {
 
 pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how) {
     check(openpty(&controller_, &terminal_, nullptr, nullptr, nullptr), "openpty");
+    // Typing never blocks (a program that has stopped reading cannot hang the test);
+    // reading waits in poll().
+    check(fcntl(controller_, F_SETFL, O_NONBLOCK), "fcntl");
     initial_ = attributes();
     int to_test[2];
     int to_shell[2];
@@ -220,7 +235,7 @@ pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how
         }
         close(to_test[1]);
         close(to_shell[0]);
-        prepare_and_exec(program, child_setup);
+        prepare_and_exec({program}, child_setup);
     }
     close(to_test[1]);
     close(to_shell[0]);
@@ -271,10 +286,24 @@ pty_child::~pty_child() {
 }
 
 void pty_child::type(std::string_view keys) {
+    const auto deadline = clock_type::now() + step_deadline;
     while (!keys.empty()) {
+        pollfd room{controller_, POLLOUT, 0};
+        if (poll(&room, 1, milliseconds_until(deadline)) <= 0) {
+            throw std::runtime_error("the terminal took no keys before the deadline");
+        }
         const ssize_t wrote = write(controller_, keys.data(), keys.size());
-        check(static_cast<int>(wrote), "write");
-        keys.remove_prefix(static_cast<std::size_t>(wrote));
+        if (wrote < 0 && errno != EAGAIN && errno != EINTR) {
+            fail("write");
+        }
+        keys.remove_prefix(wrote > 0 ? static_cast<std::size_t>(wrote) : 0);
+    }
+}
+
+void pty_child::type_nonblocking(std::string_view keys) {
+    pollfd room{controller_, POLLOUT, 0};
+    if (poll(&room, 1, 10) > 0 && write(controller_, keys.data(), keys.size()) < 0) {
+        // The terminal is full, or gone: the caller tries again or stops.
     }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How long any one step of a child may take before the test gives up on it; generous, as
 // this is a guard against hangs, not a measure of speed.
@@ -25,6 +26,9 @@ struct pipe_run {
 // exec (for rlimits and redirections).
 pipe_run run_on_pipes(const std::string& program, std::string_view input,
                       void (*child_setup)() = nullptr);
+// The same for a command with arguments; command[0] is the program's path.
+pipe_run run_on_pipes(const std::vector<std::string>& command, std::string_view input,
+                      void (*child_setup)() = nullptr);
 
 // The program on a pseudo-terminal as its controlling terminal: standard input, output and
 // error all on the terminal, in a session of its own. As a job, it runs under a minimal
@@ -39,8 +43,11 @@ public:
     pty_child(const pty_child&) = delete;
     pty_child& operator=(const pty_child&) = delete;
 
-    // Types the keys at the terminal, all in one write, as a paste arrives.
+    // Types the keys at the terminal, in as few writes as it takes, as a paste arrives.
     void type(std::string_view keys);
+    // Types what the terminal takes of the keys within a moment, perhaps nothing; safe to
+    // call from another thread while this one waits.
+    void type_nonblocking(std::string_view keys);
     // Reads the terminal's output until everything read ends with tail; false at the deadline.
     bool read_until(std::string_view tail);
     // Waits for the program to end, reading the rest of its output; the waitpid status, or

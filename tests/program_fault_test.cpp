@@ -1,0 +1,187 @@
+// The real Tovrin under faults that a script or the machine can cause: output that cannot
+// be written, memory that runs out, signals that interrupt it, and long runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "support/child_process.hpp"
+#include "support/dialogue_table.hpp"
+
+namespace {
+
+const std::string program = TOVRIN_PROGRAM;
+
+void output_to_a_pipe_nobody_reads() {
+    int ends[2];
+    if (pipe(ends) == 0) {
+        close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+    }
+}
+
+TEST(program_with_its_reader_gone, ends_by_sigpipe_as_pipeline_programs_do) {
+    const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_a_pipe_nobody_reads);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGPIPE);
+}
+
+void output_to_a_pipe_nobody_reads_sigpipe_ignored() {
+    output_to_a_pipe_nobody_reads();
+    signal(SIGPIPE, SIG_IGN);
+}
+
+TEST(program_with_its_reader_gone, says_so_and_fails_when_sigpipe_is_ignored) {
+    const pipe_run run =
+        run_on_pipes(program, "12\r+30\rx", output_to_a_pipe_nobody_reads_sigpipe_ignored);
+    EXPECT_EQ(run.errors, "Tovrin: write error: Broken pipe\n");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Room to start, and for an operand of a few hundred KiB at most.
+void little_address_space() {
+    const rlimit limit{4 << 20, 4 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+}
+
+void endless_operand_in_little_address_space() {
+    const int zeros = open("/dev/zero", O_RDONLY);
+    dup2(zeros, STDIN_FILENO);
+    little_address_space();
+}
+
+TEST(program_out_of_memory, on_a_pipe_ends_with_a_message_and_failure) {
+    const pipe_run run = run_on_pipes(program, "", endless_operand_in_little_address_space);
+    EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+}
+
+bool same_attributes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(program_out_of_memory, at_a_terminal_ends_cleanly_with_the_terminal_restored) {
+    pty_child tovrin(program, little_address_space);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    // Keys as fast as the terminal takes them, until the program has gone.
+    std::atomic<bool> done = false;
+    std::thread typist([&] {
+        const std::string keys(4096, '7');
+        while (!done) {
+            tovrin.type_nonblocking(keys);
+        }
+    });
+    const int status = tovrin.wait();
+    done = true;
+    typist.join();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(tovrin.output().ends_with("Tovrin: out of memory\r\n"));
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
+}
+#endif
+
+// Sends signals that do not end the program, as fast as it can, until stopped.
+class signal_storm {
+public:
+    explicit signal_storm(pid_t target)
+        : thread_([this, target] {
+              const int signals[] = {SIGWINCH, SIGCHLD, SIGCONT, SIGURG};
+              for (unsigned i = 0; !stop_; ++i) {
+                  kill(target, signals[i % std::size(signals)]);
+                  ++sent;
+              }
+          }) {}
+    ~signal_storm() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::atomic<long> sent = 0;
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+TEST(program_under_a_signal_storm, loses_no_key_and_no_output_at_a_terminal) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    std::string a;
+    {
+        const signal_storm storm(tovrin.pid());
+        for (int i = 0; i < 300; ++i) {
+            const std::string key(1, static_cast<char>('0' + i % 10));
+            a += key;
+            tovrin.type(key);
+            ASSERT_TRUE(tovrin.read_until(a));
+        }
+        tovrin.type("\r-1\r.");
+        ASSERT_TRUE(tovrin.read_until(";."));
+        EXPECT_GT(storm.sent, 300);
+    }
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=" + a + ";\r\nchar x='-';\r\nint b=1;\r\nsum=2147483646;.");
+}
+
+// Dialogues in a row through a pipe, each with its own operands; the count can be lowered
+// for slow (sanitized) builds with TOVRIN_SOAK_DIALOGUES.
+TEST(program_soak, ten_thousand_dialogues_in_a_row_are_all_right) {
+    const char* setting = std::getenv("TOVRIN_SOAK_DIALOGUES");
+    const int dialogues = setting != nullptr ? std::atoi(setting) : 10000;
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> operand(-1000000, 1000000);
+    const char operators[] = {'+', '-', '*', '/', '%'};
+    int wrong = 0;
+    for (int i = 0; i < dialogues; ++i) {
+        const int a = operand(random);
+        const int b = operand(random);
+        const char op = operators[static_cast<unsigned>(i) % std::size(operators)];
+        const std::string keys = std::to_string(a) + "\r" + op + std::to_string(b) + "\r.";
+        const long long exact = (op == '+' || op == '*') ? 1LL * a + b : 1LL * a - b;
+        const std::string result = op == '%' ? "" : std::to_string(exact);
+        const std::string expected = "int a=" + std::to_string(a) + ";\nchar x='" + op +
+                                     "';\nint b=" + std::to_string(b) + ";\nsum=" + result + ";.";
+        const pipe_run run = run_on_pipes(program, keys);
+        if (run.output != expected || run.status != 0 || !run.errors.empty()) {
+            ADD_FAILURE() << "dialogue " << i << " with keys " << testing::PrintToString(keys)
+                          << " wrote " << testing::PrintToString(run.output);
+            if (++wrong == 5) {
+                break;
+            }
+        }
+    }
+}
+
+#if defined(VALGRIND_PROGRAM)
+// The C++ runtime keeps a pool for exceptions for the whole run, as runtimes do: memory
+// still reachable at exit is its own, so only memory that is lost counts.
+TEST(program_under_memcheck, loses_no_memory_and_makes_no_invalid_access) {
+    for (const scripted_dialogue& row : load_dialogue_table(DIALOGUE_TABLE)) {
+        const pipe_run run = run_on_pipes(
+            {VALGRIND_PROGRAM, "--quiet", "--leak-check=full",
+             "--errors-for-leak-kinds=definite,indirect,possible", "--error-exitcode=99", program},
+            row.keys);
+        EXPECT_EQ(run.output, row.transcript) << row.name;
+        EXPECT_EQ(run.errors, "") << row.name;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << row.name;
+    }
+}
+#endif
+
+}  // namespace
