@@ -2,16 +2,21 @@
 #ifndef TOVRIN_CONSOLE_IO_HPP
 #define TOVRIN_CONSOLE_IO_HPP
 
-#include <stdexcept>
+#include <exception>
 #include <string_view>
 
 // What a key reader returns once no further key can be had (input closed, terminal gone).
 inline constexpr int end_of_input = -1;
 
-// Thrown by a console whose transcript cannot be written; what() names the cause.
-class output_error : public std::runtime_error {
+// Thrown by a console whose transcript cannot be written, with the system's error number.
+class output_error : public std::exception {
 public:
-    using std::runtime_error::runtime_error;
+    explicit output_error(int error_number) noexcept : error_number_(error_number) {}
+    const char* what() const noexcept override { return "write error"; }
+    int error_number() const noexcept { return error_number_; }
+
+private:
+    int error_number_;
 };
 
 class console_io {

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 int platform_console::key() {
     while (!input_ended_) {
@@ -37,15 +35,14 @@ void platform_console::write(std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            throw output_error(std::string("write error: ") + std::strerror(errno));
+            throw output_error(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
     }
 }
 
-void write_error_line(std::string_view line) {
-    const std::string text = std::string(line) + '\n';
-    if (::write(STDERR_FILENO, text.data(), text.size()) < 0) {
+void write_to_standard_error(std::string_view bytes) {
+    if (::write(STDERR_FILENO, bytes.data(), bytes.size()) < 0) {
         // Nowhere left to say it.
     }
 }

@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -79,10 +77,8 @@ int platform_console::echoed_key() {
 
 void platform_console::write(std::string_view bytes) {
     if (!write_all(standard_output, bytes)) {
-        throw output_error(std::string("write error: ") + std::strerror(errno));
+        throw output_error(errno);
     }
 }
 
-void write_error_line(std::string_view line) {
-    write_all(standard_error, std::string(line) + '\n');
-}
+void write_to_standard_error(std::string_view bytes) { write_all(standard_error, bytes); }

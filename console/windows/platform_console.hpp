@@ -23,7 +23,7 @@ private:
     bool input_ended_ = false;
 };
 
-// Writes one line to standard error, for the failures that end the program.
-void write_error_line(std::string_view line);
+// Writes the bytes to standard error in one piece, for the failures that end the program.
+void write_to_standard_error(std::string_view bytes);
 
 #endif
