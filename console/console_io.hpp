@@ -34,6 +34,17 @@ public:
     virtual void write(std::string_view bytes) = 0;
 
 protected:
+    // echoed_key() for a console whose key reader does not echo: the key, then its echo
+    // written to the transcript like any other output.
+    int key_echoed_by_writing() {
+        const int code = key();
+        if (code != end_of_input) {
+            const char byte = static_cast<char>(code);
+            write(std::string_view(&byte, 1));
+        }
+        return code;
+    }
+
     console_io() = default;
     console_io(const console_io&) = default;
     console_io& operator=(const console_io&) = default;

@@ -1,6 +1,7 @@
 #include "dialogue.hpp"
 
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <velmora/arithmetic.hpp>
 

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,14 +20,6 @@
 namespace {
 
 const std::string program = TOVRIN_PROGRAM;
-
-void output_to_a_pipe_nobody_reads() {
-    int ends[2];
-    if (pipe(ends) == 0) {
-        close(ends[0]);
-        dup2(ends[1], STDOUT_FILENO);
-    }
-}
 
 TEST(program_with_its_reader_gone, ends_by_sigpipe_as_pipeline_programs_do) {
     const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_a_pipe_nobody_reads);
@@ -69,11 +60,6 @@ TEST(program_out_of_memory, on_a_pipe_ends_with_a_message_and_failure) {
     EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
-}
-
-bool same_attributes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST(program_out_of_memory, at_a_terminal_ends_cleanly_with_the_terminal_restored) {
@@ -125,7 +111,7 @@ TEST(program_under_a_signal_storm, loses_no_key_and_no_output_at_a_terminal) {
     std::string a;
     {
         const signal_storm storm(tovrin.pid());
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             const std::string key(1, static_cast<char>('0' + i % 10));
             a += key;
             tovrin.type(key);
@@ -133,7 +119,8 @@ TEST(program_under_a_signal_storm, loses_no_key_and_no_output_at_a_terminal) {
         }
         tovrin.type("\r-1\r.");
         ASSERT_TRUE(tovrin.read_until(";."));
-        EXPECT_GT(storm.sent, 300);
+        EXPECT_GT(storm.sent, 2000);
+        RecordProperty("signals_sent", std::to_string(storm.sent));
     }
     EXPECT_EQ(tovrin.wait(), 0);
     EXPECT_EQ(tovrin.output(), "int a=" + a + ";\r\nchar x='-';\r\nint b=1;\r\nsum=2147483646;.");

@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "support/child_process.hpp"
@@ -14,12 +13,6 @@
 namespace {
 
 const std::string program = TOVRIN_PROGRAM;
-
-bool same_attributes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
 
 // The terminal's line discipline turns each line feed into CR LF on the way out.
 constexpr const char* full_transcript = "int a=12;\r\nchar x='+';\r\nint b=30;\r\nsum=42;x";
@@ -120,16 +113,8 @@ TEST_P(interrupted_at_a_terminal, ends_by_the_signal_with_the_terminal_restored)
 INSTANTIATE_TEST_SUITE_P(signals, interrupted_at_a_terminal, testing::ValuesIn(interruptions),
                          [](const auto& row) { return std::string(row.param.name); });
 
-void output_to_a_closed_pipe() {
-    int ends[2];
-    if (pipe(ends) == 0) {
-        close(ends[0]);
-        dup2(ends[1], STDOUT_FILENO);
-    }
-}
-
 TEST(program_at_a_terminal, restores_it_when_its_output_pipe_closes) {
-    pty_child tovrin(program, output_to_a_closed_pipe);
+    pty_child tovrin(program, output_to_a_pipe_nobody_reads);
     const termios before = tovrin.initial_attributes();
     const int status = tovrin.wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;

@@ -20,12 +20,7 @@ int platform_console::key() {
 }
 
 int platform_console::echoed_key() {
-    const int code = key();
-    if (code != end_of_input) {
-        const char byte = static_cast<char>(code);
-        write(std::string_view(&byte, 1));
-    }
-    return code;
+    return key_echoed_by_writing();
 }
 
 void platform_console::write(std::string_view bytes) {

@@ -67,12 +67,7 @@ int platform_console::echoed_key() {
         input_ended_ = code == EOF;
         return input_ended_ ? end_of_input : code;
     }
-    const int code = key();
-    if (code != end_of_input) {
-        const char byte = static_cast<char>(code);
-        write(std::string_view(&byte, 1));
-    }
-    return code;
+    return key_echoed_by_writing();
 }
 
 void platform_console::write(std::string_view bytes) {
@@ -81,4 +76,6 @@ void platform_console::write(std::string_view bytes) {
     }
 }
 
-void write_to_standard_error(std::string_view bytes) { write_all(standard_error, bytes); }
+void write_to_standard_error(std::string_view bytes) {
+    write_all(standard_error, bytes);
+}

@@ -82,4 +82,11 @@ private:
     struct termios initial_ {};
 };
 
+// Child setups: standard output to a pipe whose reading end is already closed, as when
+// the reader of a pipeline has gone.
+void output_to_a_pipe_nobody_reads();
+
+// Whether two sets of terminal attributes are the same in every flag, key and speed.
+bool same_attributes(const struct termios& a, const struct termios& b);
+
 #endif
