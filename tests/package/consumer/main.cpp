@@ -1,8 +1,7 @@
 // A program of someone else's that uses Velmora: all four entry points, results checked.
-#include <velmora/arithmetic.hpp>
-
 #include <climits>
 #include <cstdio>
+#include <velmora/arithmetic.hpp>
 
 int main() {
     const bool right = add(2, 3) == 5 && add(INT_MAX, 1) == INT_MIN && unadd(2, 3) == -1 &&
