@@ -145,7 +145,11 @@ TEST(program_at_a_terminal, ends_promptly_when_the_terminal_goes_away) {
     tovrin.hang_up();
     const int status = tovrin.wait();
     ASSERT_NE(status, -1) << "still running after the hang-up";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    // Ended by the hang-up signal, or, when its read saw the hang-up first, by the failed
+    // write of the rest of the transcript.
+    const bool by_sighup = WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP;
+    const bool by_write_error = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    EXPECT_TRUE(by_sighup || by_write_error) << status;
 }
 
 void hangup_ignored() {
