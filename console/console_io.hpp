@@ -2,52 +2,36 @@
 #ifndef TOVRIN_CONSOLE_IO_HPP
 #define TOVRIN_CONSOLE_IO_HPP
 
-#include <exception>
+#include <concepts>
 #include <string_view>
 
 // What a key reader returns once no further key can be had (input closed, terminal gone).
 inline constexpr int end_of_input = -1;
 
-// Thrown by a console whose transcript cannot be written, with the system's error number.
-class output_error : public std::exception {
-public:
-    explicit output_error(int error_number) noexcept : error_number_(error_number) {}
-    const char* what() const noexcept override { return "write error"; }
-    int error_number() const noexcept { return error_number_; }
-
-private:
-    int error_number_;
+// A console the dialogue can run on:
+//   key()         waits for one key and returns its code, without echo; end_of_input once
+//                 input has ended, and on every call after that;
+//   echoed_key()  the same, with the key echoed by the reader (nothing at end_of_input);
+//   write(bytes)  writes the bytes to the transcript, visible before the next key is read.
+// A console that cannot write keeps that to itself, for its owner to report, and then
+// reads no further key, so that the dialogue ends at once.
+template <class T>
+concept console_io = requires(T& console, std::string_view bytes) {
+    { console.key() } -> std::same_as<int>;
+    { console.echoed_key() } -> std::same_as<int>;
+    console.write(bytes);
 };
 
-class console_io {
-public:
-    virtual ~console_io() = default;
-
-    // Waits for one key and returns its code, without echo; end_of_input once input has
-    // ended, and on every call after that.
-    virtual int key() = 0;
-
-    // The same, with the key echoed by the reader; nothing is echoed at end_of_input.
-    virtual int echoed_key() = 0;
-
-    // Writes the bytes to the transcript; they are visible before the next key is read.
-    virtual void write(std::string_view bytes) = 0;
-
-protected:
-    // echoed_key() for a console whose key reader does not echo: the key, then its echo
-    // written to the transcript like any other output.
-    int key_echoed_by_writing() {
-        const int code = key();
-        if (code != end_of_input) {
-            const char byte = static_cast<char>(code);
-            write(std::string_view(&byte, 1));
-        }
-        return code;
+// echoed_key() for a console whose key reader does not echo: the key, then its echo
+// written to the transcript like any other output.
+template <console_io Console>
+int key_echoed_by_writing(Console& console) {
+    const int code = console.key();
+    if (code != end_of_input) {
+        const char byte = static_cast<char>(code);
+        console.write(std::string_view(&byte, 1));
     }
-
-    console_io() = default;
-    console_io(const console_io&) = default;
-    console_io& operator=(const console_io&) = default;
-};
+    return code;
+}
 
 #endif

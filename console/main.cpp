@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 #include <string_view>
 
 #include "dialogue.hpp"
@@ -27,14 +26,19 @@ int fail(std::initializer_list<std::string_view> reason) {
 }  // namespace
 
 int main() {
-    // The console is gone, and with it any terminal mode it set, before a failure is told.
-    try {
+    dialogue_end end;
+    int write_error;
+    {
         platform_console console;
-        run_dialogue(console);
-    } catch (const std::bad_alloc&) {
+        end = run_dialogue(console);
+        write_error = console.write_error();
+    }
+    // The console is gone, and with it any terminal mode it set, before a failure is told.
+    if (write_error != 0) {
+        return fail({"write error: ", std::strerror(write_error)});
+    }
+    if (end == dialogue_end::out_of_memory) {
         return fail({"out of memory"});
-    } catch (const output_error& error) {
-        return fail({error.what(), ": ", std::strerror(error.error_number())});
     }
     return 0;
 }

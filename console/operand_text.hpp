@@ -15,8 +15,8 @@ public:
     operand_text(const operand_text&) = delete;
     operand_text& operator=(const operand_text&) = delete;
 
-    // Appends one byte; throws std::bad_alloc when memory runs out, leaving the text as it was.
-    void push_back(char byte);
+    // Appends one byte; false, with the text as it was, when memory runs out.
+    [[nodiscard]] bool push_back(char byte);
 
     std::string_view view() const { return {bytes_, size_}; }
 

@@ -12,20 +12,20 @@
 
 namespace {
 
-class fuzzed_console final : public console_io {
+class fuzzed_console final {
 public:
     explicit fuzzed_console(std::string_view keys) : keys_(keys) {}
-    int key() override {
+    int key() {
         return read_ < keys_.size() ? static_cast<unsigned char>(keys_[read_++]) : end_of_input;
     }
-    int echoed_key() override {
+    int echoed_key() {
         const int code = key();
         if (code != end_of_input) {
             transcript.push_back(static_cast<char>(code));
         }
         return code;
     }
-    void write(std::string_view bytes) override { transcript.append(bytes); }
+    void write(std::string_view bytes) { transcript.append(bytes); }
 
     std::string transcript;
     std::size_t keys_read() const { return read_; }
@@ -80,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.append(";").append(closing_key);
 
     fuzzed_console console(keys);
-    run_dialogue(console);
-    if (console.transcript != expected || console.keys_read() != at) {
+    const dialogue_end end = run_dialogue(console);
+    if (end != dialogue_end::completed || console.transcript != expected ||
+        console.keys_read() != at) {
         std::abort();
     }
     return 0;

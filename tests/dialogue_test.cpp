@@ -10,19 +10,19 @@ namespace {
 
 // Keys from a script; the transcript into a string. Its echoing reader echoes a key's low
 // eight bits into the same transcript, as the runtime's echoing reader does on the screen.
-class scripted_console final : public console_io {
+class scripted_console final {
 public:
     explicit scripted_console(std::vector<int> keys) : keys_(std::move(keys)) {}
 
-    int key() override { return next < keys_.size() ? keys_[next++] : end_of_input; }
-    int echoed_key() override {
+    int key() { return next < keys_.size() ? keys_[next++] : end_of_input; }
+    int echoed_key() {
         const int code = key();
         if (code != end_of_input) {
             transcript.push_back(static_cast<char>(code & 0xFF));
         }
         return code;
     }
-    void write(std::string_view bytes) override { transcript.append(bytes); }
+    void write(std::string_view bytes) { transcript.append(bytes); }
 
     std::string transcript;
     std::size_t next = 0;
@@ -104,7 +104,7 @@ class dialogue : public testing::TestWithParam<dialogue_case> {};
 
 TEST_P(dialogue, writes_the_whole_transcript_and_reads_no_key_past_the_closing_one) {
     scripted_console console(GetParam().keys);
-    run_dialogue(console);
+    EXPECT_EQ(run_dialogue(console), dialogue_end::completed);
     EXPECT_EQ(console.transcript, GetParam().transcript);
     EXPECT_EQ(console.next, GetParam().keys_read);
 }

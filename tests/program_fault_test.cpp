@@ -40,6 +40,20 @@ TEST(program_with_its_reader_gone, says_so_and_fails_when_sigpipe_is_ignored) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
 }
 
+void output_to_full_device() {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, STDOUT_FILENO);
+}
+
+TEST(program_that_cannot_write, stops_at_once_at_a_terminal_without_waiting_for_keys) {
+    pty_child tovrin(program, output_to_full_device);
+    const int status = tovrin.wait();  // no key is ever typed
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(tovrin.output(), "Tovrin: write error: No space left on device\r\n");
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Room to start, and for an operand of a few hundred KiB at most.
 void little_address_space() {
@@ -156,14 +170,13 @@ TEST(program_soak, ten_thousand_dialogues_in_a_row_are_all_right) {
 }
 
 #if defined(VALGRIND_PROGRAM)
-// The C++ runtime keeps a pool for exceptions for the whole run, as runtimes do: memory
-// still reachable at exit is its own, so only memory that is lost counts.
-TEST(program_under_memcheck, loses_no_memory_and_makes_no_invalid_access) {
+// Every block the program allocates is freed before it exits, so any leak kind counts.
+TEST(program_under_memcheck, frees_all_memory_and_makes_no_invalid_access) {
     for (const scripted_dialogue& row : load_dialogue_table(DIALOGUE_TABLE)) {
-        const pipe_run run = run_on_pipes(
-            {VALGRIND_PROGRAM, "--quiet", "--leak-check=full",
-             "--errors-for-leak-kinds=definite,indirect,possible", "--error-exitcode=99", program},
-            row.keys);
+        const pipe_run run =
+            run_on_pipes({VALGRIND_PROGRAM, "--quiet", "--leak-check=full", "--show-leak-kinds=all",
+                          "--errors-for-leak-kinds=all", "--error-exitcode=99", program},
+                         row.keys);
         EXPECT_EQ(run.output, row.transcript) << row.name;
         EXPECT_EQ(run.errors, "") << row.name;
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << row.name;

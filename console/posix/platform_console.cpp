@@ -20,19 +20,18 @@ int platform_console::key() {
 }
 
 int platform_console::echoed_key() {
-    return key_echoed_by_writing();
+    return key_echoed_by_writing(*this);
 }
 
 void platform_console::write(std::string_view bytes) {
-    while (!bytes.empty()) {
+    while (write_error_ == 0 && !bytes.empty()) {
         const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw output_error(errno);
+        if (wrote >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(wrote));
+        } else if (errno != EINTR) {
+            write_error_ = errno;
+            input_ended_ = true;  // the transcript is lost: nothing is gained by more keys
         }
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
     }
 }
 

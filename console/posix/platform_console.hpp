@@ -12,15 +12,20 @@
 // output unbuffered, so each piece is out before the next key is awaited, and the echo of
 // an echoed key is written there too, so a redirected transcript is complete. End of file
 // and read errors end the input for good.
-class platform_console final : public console_io {
+class platform_console final {
 public:
-    int key() override;
-    int echoed_key() override;
-    void write(std::string_view bytes) override;  // throws output_error
+    int key();
+    int echoed_key();
+    void write(std::string_view bytes);
+
+    // The error number of the write that failed, or 0. After a failed write the console
+    // writes nothing more and reads no further key.
+    int write_error() const { return write_error_; }
 
 private:
     key_mode key_mode_;
     bool input_ended_ = false;
+    int write_error_ = 0;
 };
 
 // Writes the bytes to standard error in one piece, for the failures that end the program.

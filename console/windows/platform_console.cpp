@@ -67,12 +67,13 @@ int platform_console::echoed_key() {
         input_ended_ = code == EOF;
         return input_ended_ ? end_of_input : code;
     }
-    return key_echoed_by_writing();
+    return key_echoed_by_writing(*this);
 }
 
 void platform_console::write(std::string_view bytes) {
-    if (!write_all(standard_output, bytes)) {
-        throw output_error(errno);
+    if (write_error_ == 0 && !write_all(standard_output, bytes)) {
+        write_error_ = errno;
+        input_ended_ = true;  // the transcript is lost: nothing is gained by more keys
     }
 }
 

@@ -11,16 +11,21 @@
 // read from standard input one byte per read, unaltered, exactly as on POSIX systems, and
 // echoed keys are echoed through standard output. The transcript goes to standard output
 // unbuffered in text mode, so each line feed reaches the console or a file as CR LF.
-class platform_console final : public console_io {
+class platform_console final {
 public:
     platform_console();
-    int key() override;
-    int echoed_key() override;
-    void write(std::string_view bytes) override;  // throws output_error
+    int key();
+    int echoed_key();
+    void write(std::string_view bytes);
+
+    // The error number of the write that failed, or 0. After a failed write the console
+    // writes nothing more and reads no further key.
+    int write_error() const { return write_error_; }
 
 private:
     bool from_console_;
     bool input_ended_ = false;
+    int write_error_ = 0;
 };
 
 // Writes the bytes to standard error in one piece, for the failures that end the program.
