@@ -1,6 +1,5 @@
 // The real Tovrin under faults that a script or the machine can cause: output that cannot
 // be written, memory that runs out, signals that interrupt it, and long runs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -40,11 +39,6 @@ TEST(program_with_its_reader_gone, says_so_and_fails_when_sigpipe_is_ignored) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
 }
 
-void output_to_full_device() {
-    const int full = open("/dev/full", O_WRONLY);
-    dup2(full, STDOUT_FILENO);
-}
-
 TEST(program_that_cannot_write, stops_at_once_at_a_terminal_without_waiting_for_keys) {
     pty_child tovrin(program, output_to_full_device);
     const int status = tovrin.wait();  // no key is ever typed
@@ -64,8 +58,7 @@ void little_address_space() {
 }
 
 void endless_operand_in_little_address_space() {
-    const int zeros = open("/dev/zero", O_RDONLY);
-    dup2(zeros, STDIN_FILENO);
+    input_of_endless_zeros();
     little_address_space();
 }
 

@@ -1,5 +1,4 @@
 // The real Tovrin with its keys from a pipe, as scripts run it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,11 +36,6 @@ TEST(program_on_a_pipe, takes_a_long_operand_whole) {
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
 }
 
-void output_to_full_device() {
-    const int full = open("/dev/full", O_WRONLY);
-    dup2(full, STDOUT_FILENO);
-}
-
 TEST(program_on_a_pipe, says_so_and_fails_when_the_transcript_cannot_be_written) {
     const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_full_device);
     EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
@@ -50,10 +44,9 @@ TEST(program_on_a_pipe, says_so_and_fails_when_the_transcript_cannot_be_written)
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// Endless operand keys (code 0 never ends an operand) under a small data limit.
+// An endless operand under a small data limit.
 void endless_operand_in_little_memory() {
-    const int zeros = open("/dev/zero", O_RDONLY);
-    dup2(zeros, STDIN_FILENO);
+    input_of_endless_zeros();
     const rlimit limit{1 << 20, 1 << 20};
     setrlimit(RLIMIT_DATA, &limit);
 }

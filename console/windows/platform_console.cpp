@@ -32,6 +32,16 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// A key from one of the runtime's console readers; its EOF ends the input for good.
+int runtime_key(int (*reader)(), bool& input_ended) {
+    if (input_ended) {
+        return end_of_input;
+    }
+    const int code = reader();
+    input_ended = code == EOF;
+    return input_ended ? end_of_input : code;
+}
+
 }  // namespace
 
 platform_console::platform_console() : from_console_(console_on_standard_input()) {
@@ -42,13 +52,11 @@ platform_console::platform_console() : from_console_(console_on_standard_input()
 }
 
 int platform_console::key() {
+    if (from_console_) {
+        return runtime_key(_getch, input_ended_);
+    }
     if (input_ended_) {
         return end_of_input;
-    }
-    if (from_console_) {
-        const int code = _getch();
-        input_ended_ = code == EOF;
-        return input_ended_ ? end_of_input : code;
     }
     unsigned char byte;
     if (_read(standard_input, &byte, 1) == 1) {
@@ -59,15 +67,7 @@ int platform_console::key() {
 }
 
 int platform_console::echoed_key() {
-    if (from_console_) {
-        if (input_ended_) {
-            return end_of_input;
-        }
-        const int code = _getche();
-        input_ended_ = code == EOF;
-        return input_ended_ ? end_of_input : code;
-    }
-    return key_echoed_by_writing(*this);
+    return from_console_ ? runtime_key(_getche, input_ended_) : key_echoed_by_writing(*this);
 }
 
 void platform_console::write(std::string_view bytes) {

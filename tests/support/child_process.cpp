@@ -387,6 +387,14 @@ void output_to_a_pipe_nobody_reads() {
     }
 }
 
+void output_to_full_device() {
+    dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+}
+
+void input_of_endless_zeros() {
+    dup2(open("/dev/zero", O_RDONLY), STDIN_FILENO);
+}
+
 bool same_attributes(const struct termios& a, const struct termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&

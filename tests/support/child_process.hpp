@@ -83,8 +83,11 @@ private:
 };
 
 // Child setups: standard output to a pipe whose reading end is already closed, as when
-// the reader of a pipeline has gone.
+// the reader of a pipeline has gone; standard output to /dev/full, where every write
+// fails; standard input from /dev/zero, an endless operand (code 0 never ends one).
 void output_to_a_pipe_nobody_reads();
+void output_to_full_device();
+void input_of_endless_zeros();
 
 // Whether two sets of terminal attributes are the same in every flag, key and speed.
 bool same_attributes(const struct termios& a, const struct termios& b);
