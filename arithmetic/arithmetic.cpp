@@ -1,9 +1,10 @@
-#include <climits>
 #include <velmora/arithmetic.hpp>
 
 // Signed overflow is undefined, unsigned arithmetic wraps, and since C++20 converting an
 // unsigned value back to int is defined as modulo 2^32: so sums, differences and products
-// are done unsigned and read back as signed.
+// are done unsigned and read back as signed. No function calls another through its
+// exported name: that call would go through a symbol a program can interpose, and the
+// functions must depend on their arguments alone.
 namespace {
 constexpr unsigned as_bits(int value) {
     return static_cast<unsigned>(value);
@@ -13,24 +14,24 @@ constexpr int as_signed(unsigned bits) {
 }
 }  // namespace
 
-int add(int a, int b) {
+int VELMORA_CALL add(int a, int b) {
     return as_signed(as_bits(a) + as_bits(b));
 }
 
-int unadd(int a, int b) {
+int VELMORA_CALL unadd(int a, int b) {
     return as_signed(as_bits(a) - as_bits(b));
 }
 
-int aadd(int a, int b) {
+int VELMORA_CALL aadd(int a, int b) {
     return as_signed(as_bits(a) * as_bits(b));
 }
 
-int unaadd(int a, int b) {
+int VELMORA_CALL unaadd(int a, int b) {
     if (b == 0) {
         return 0;
     }
     if (b == -1) {
-        return unadd(0, a);  // -a, wrapping for INT_MIN where the quotient does not fit
+        return as_signed(0u - as_bits(a));  // -a, wrapping for INT_MIN, whose quotient does not fit
     }
     return a / b;
 }

@@ -21,10 +21,17 @@ bool console_on_standard_input() {
 }
 
 // Writes all the bytes to a runtime file descriptor; false on an error, with errno set.
+// The runtime reports a pipe whose reader has gone (Windows says "being closed" or "not
+// connected") as EINVAL; it is told as EPIPE, the broken pipe that it is.
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const int wrote = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
         if (wrote < 0) {
+            const DWORD cause = GetLastError();
+            if (cause == ERROR_BROKEN_PIPE || cause == ERROR_NO_DATA ||
+                cause == ERROR_PIPE_NOT_CONNECTED) {
+                errno = EPIPE;
+            }
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(wrote));

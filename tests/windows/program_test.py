@@ -105,15 +105,20 @@ class pe_files(unittest.TestCase):
             self.assertRegex(headers, r"Magic\s+010b\s+\(PE32\)")
             self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
 
-    def test_the_library_exports_the_four_decorated_entry_points_and_nothing_else(self):
-        headers = self.headers(VELMORA)
+    def exports(self, headers):
         table = headers.split("[Ordinal/Name Pointer] Table", 1)[1]
-        names = re.findall(r"^\s*\[\s*\d+\]\s+(\S+)$", table, re.M)
-        self.assertEqual(sorted(names), ["_Z3addii", "_Z4aaddii", "_Z5unaddii", "_Z6unaaddii"])
+        return re.findall(r"^\s*\[\s*\d+\]\s+(\S+)$", table, re.M)
 
-    def test_the_program_imports_add_and_unadd_by_name_from_velmora(self):
+    def test_the_library_exports_the_four_entry_points_in_visual_cpp_decoration_only(self):
+        # In the order of the table: the loader looks names up in it by binary search.
+        self.assertEqual(self.exports(self.headers(VELMORA)),
+                         ["?aadd@@YAHHH@Z", "?add@@YAHHH@Z", "?unaadd@@YAHHH@Z",
+                          "?unadd@@YAHHH@Z"])
+
+    def test_the_program_imports_add_and_unadd_by_their_visual_cpp_names(self):
         imports = self.imports(self.headers(TOVRIN))
-        self.assertEqual(sorted(imports.get("velmora.dll", [])), ["_Z3addii", "_Z5unaddii"])
+        self.assertEqual(sorted(imports.get("velmora.dll", [])),
+                         ["?add@@YAHHH@Z", "?unadd@@YAHHH@Z"])
 
     def test_nothing_needs_a_dll_that_windows_does_not_ship(self):
         system = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
@@ -130,6 +135,22 @@ class keys_from_a_pipe(unittest.TestCase):
                 self.assertEqual(err, b"")
                 self.assertEqual(status, 0)
                 self.assertEqual(unread, rest)
+
+    def test_a_reader_that_goes_away_is_told_as_a_broken_pipe(self):
+        keys = b"1" * 300000
+        with tempfile.TemporaryFile() as source:
+            source.write(keys)
+            source.seek(0)
+            tovrin = subprocess.Popen([RUNNER, TOVRIN], stdin=source, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE)
+            head = subprocess.run(["head", "-c", "3"], stdin=tovrin.stdout,
+                                  capture_output=True, timeout=DEADLINE)
+            tovrin.stdout.close()
+            errors = tovrin.stderr.read()
+            status = tovrin.wait(timeout=DEADLINE)
+        self.assertEqual(head.stdout, b"int")
+        self.assertEqual(errors, b"Tovrin: write error: Broken pipe\r\n")
+        self.assertEqual(status, 1)
 
     def test_without_its_library_the_program_does_not_start(self):
         with tempfile.TemporaryDirectory() as folder:
