@@ -39,6 +39,29 @@ TEST(program_with_its_reader_gone, says_so_and_fails_when_sigpipe_is_ignored) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
 }
 
+#if !TOVRIN_SANITIZED  // a sanitizer's runtime must be the first library loaded
+void writes_take_nothing() {
+    setenv("LD_PRELOAD", WRITE_TAKES_NOTHING, 1);
+}
+
+TEST(program_that_cannot_write, stops_when_a_write_takes_nothing) {
+    const pipe_run run = run_on_pipes(program, "12\r+30\rx", writes_take_nothing);
+    EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
+    ASSERT_TRUE(WIFEXITED(run.status)) << "did not end: " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+}
+#endif
+
+TEST(program_with_a_slow_reader, waits_for_room_on_a_nonblocking_output) {
+    const std::string operand(200000, '7');
+    const pipe_run run =
+        run_on_pipes({program}, operand + "\r+1\rx", standard_input_and_output_nonblocking,
+                     std::chrono::milliseconds(300));
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, "int a=" + operand + ";\nchar x='+';\nint b=1;\nsum=-2147483648;x");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+}
+
 TEST(program_that_cannot_write, stops_at_once_at_a_terminal_without_waiting_for_keys) {
     pty_child tovrin(program, output_to_full_device);
     const int status = tovrin.wait();  // no key is ever typed
@@ -48,7 +71,7 @@ TEST(program_that_cannot_write, stops_at_once_at_a_terminal_without_waiting_for_
     EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !TOVRIN_SANITIZED
 // Room to start, and for an operand of a few hundred KiB at most.
 void little_address_space() {
     const rlimit limit{4 << 20, 4 << 20};

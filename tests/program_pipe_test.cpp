@@ -43,7 +43,7 @@ TEST(program_on_a_pipe, says_so_and_fails_when_the_transcript_cannot_be_written)
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !TOVRIN_SANITIZED
 // An endless operand under a small data limit.
 void endless_operand_in_little_memory() {
     input_of_endless_zeros();

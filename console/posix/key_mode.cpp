@@ -8,23 +8,43 @@
 
 namespace {
 
-// Signals whose default action ends the process; the terminal is restored before each of
-// them takes effect.
-constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-                                  SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGSEGV, SIGSYS};
-// Signals whose default action stops the process (job control).
-constexpr int stopping_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-
 constexpr int terminal = STDIN_FILENO;
 
-// State shared with the signal handlers. It is written only while the handlers cannot run
-// for it (before they are installed, after they are removed, or inside a handler, where
-// every handled signal is blocked).
+// Whether a signal that can be caught ends the process by default: all do but the
+// job-control ones, which stop or continue it, and those ignored by default. The real-time
+// signals are among those that end it. (SIGKILL and SIGSTOP cannot be caught.)
+bool ends_the_process(int signal_number) {
+    switch (signal_number) {
+        case SIGKILL:
+        case SIGSTOP:
+        case SIGTSTP:
+        case SIGTTIN:
+        case SIGTTOU:
+        case SIGCONT:
+        case SIGCHLD:
+        case SIGURG:
+#ifdef SIGWINCH
+        case SIGWINCH:
+#endif
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool stops_the_process(int signal_number) {
+    return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
+}
+
+// State shared with the signal handlers. It is written only while every handled signal is
+// blocked: in the constructor and the destructor, which block them around their work, and
+// inside a handler, whose mask blocks them all.
 struct termios user_attributes;
 volatile sig_atomic_t key_mode_on = 0;
 struct sigaction previous_actions[NSIG];
 bool handled[NSIG];
+sigset_t handled_signals;
+bool guarding = false;  // whether the terminal is guarded at all: standard input is one
 
 // A terminal without job control (not the controlling terminal) counts as foreground.
 bool in_foreground() {
@@ -32,15 +52,19 @@ bool in_foreground() {
     return foreground == -1 || foreground == getpgrp();
 }
 
-// Saves the terminal's attributes and switches it to the key mode; async-signal-safe.
+// Puts the terminal in key mode, saving the user's attributes first unless the mode is
+// already on; then it only sets the mode again, as after a stop from outside, when the shell
+// has put its own mode back. Async-signal-safe.
 void enter_key_mode() {
-    struct termios attributes;
-    if (tcgetattr(terminal, &attributes) != 0) {
+    if (!key_mode_on && tcgetattr(terminal, &user_attributes) != 0) {
         return;
     }
-    user_attributes = attributes;
+    struct termios attributes = user_attributes;
     attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
     attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    // A line feed written starts a new line at the left edge, even on a terminal that a
+    // crashed full-screen program left without output processing.
+    attributes.c_oflag |= OPOST | ONLCR;
     attributes.c_cc[VMIN] = 1;
     attributes.c_cc[VTIME] = 0;
     // TCSANOW: TCSAFLUSH would throw away keys that were typed ahead or pasted.
@@ -57,33 +81,37 @@ void leave_key_mode() {
     }
 }
 
+// Handlers run with every handled signal blocked, so that none interrupts another.
 void set_action(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (const int blocked : ending_signals) {
-        sigaddset(&action.sa_mask, blocked);
-    }
-    for (const int blocked : stopping_signals) {
-        sigaddset(&action.sa_mask, blocked);
-    }
+    action.sa_mask = handled_signals;
     action.sa_flags = SA_RESTART;
     sigaction(signal_number, &action, nullptr);
 }
 
-// Lets the signal take its default effect now, from inside its own handler.
+void set_blocked(int signal_number, int how) {
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal_number);
+    sigprocmask(how, &one, nullptr);
+}
+
+// Lets the signal take its default effect now, from inside its own handler; returns if that
+// effect was a stop, once the process is continued, or if the kernel discarded the signal.
 void raise_with_default_action(int signal_number) {
     set_action(signal_number, SIG_DFL);
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
-    sigaddset(&unblocked, signal_number);
-    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-    raise(signal_number);
+    raise(signal_number);  // pending until it is unblocked
+    set_blocked(signal_number, SIG_UNBLOCK);
+    set_blocked(signal_number, SIG_BLOCK);
 }
 
 extern "C" void on_ending_signal(int signal_number) {
     leave_key_mode();
     raise_with_default_action(signal_number);
+    // Still here: as the first process of a PID namespace, the kernel discards a signal
+    // whose action is the default. End as that signal would have.
+    _exit(128 + signal_number);
 }
 
 extern "C" void on_stopping_signal(int signal_number) {
@@ -93,19 +121,32 @@ extern "C" void on_stopping_signal(int signal_number) {
         leave_key_mode();
     }
     raise_with_default_action(signal_number);
-    // Continued: the key mode returns if this job is now in the foreground; if it is not,
-    // the next read stops it again until it is.
     set_action(signal_number, on_stopping_signal);
-    if (!key_mode_on && in_foreground()) {
+    // Continued (or never stopped, as the first process of a PID namespace): the key mode
+    // returns if this job is in the foreground; if it is not, its next read stops it again.
+    if (in_foreground()) {
+        enter_key_mode();
+    }
+    errno = saved_errno;
+}
+
+// SIGCONT follows every stop, SIGSTOP from outside included, after which the shell has put
+// the terminal in its own mode: the key mode comes back if this job is in the foreground.
+extern "C" void on_continue(int) {
+    const int saved_errno = errno;
+    if (in_foreground()) {
         enter_key_mode();
     }
     errno = saved_errno;
 }
 
 // Installs the handler unless the signal was inherited as ignored, which stays ignored.
+// Signals that cannot be caught here (those the C library keeps for itself) are skipped.
 void take_signal(int signal_number, void (*handler)(int)) {
     struct sigaction& previous = previous_actions[signal_number];
-    sigaction(signal_number, nullptr, &previous);
+    if (sigaction(signal_number, nullptr, &previous) != 0) {
+        return;
+    }
     handled[signal_number] = previous.sa_handler != SIG_IGN;
     if (handled[signal_number]) {
         set_action(signal_number, handler);
@@ -119,36 +160,58 @@ void give_back_signal(int signal_number) {
     }
 }
 
+// Each catchable signal that this guard acts on, with its handler.
+template <class Visit>
+void for_each_guarded_signal(Visit visit) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (signal_number == SIGCONT) {
+            visit(signal_number, on_continue);
+        } else if (stops_the_process(signal_number)) {
+            visit(signal_number, on_stopping_signal);
+        } else if (ends_the_process(signal_number)) {
+            visit(signal_number, on_ending_signal);
+        }
+    }
+}
+
+// Blocks every guarded signal for its lifetime, then gives back the mask there was.
+class signals_held {
+public:
+    signals_held() { sigprocmask(SIG_BLOCK, &handled_signals, &before_); }
+    ~signals_held() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    signals_held(const signals_held&) = delete;
+    signals_held& operator=(const signals_held&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 }  // namespace
 
 key_mode::key_mode() {
     if (!isatty(terminal)) {
         return;
     }
-    for (const int signal_number : ending_signals) {
-        take_signal(signal_number, on_ending_signal);
-    }
-    for (const int signal_number : stopping_signals) {
-        take_signal(signal_number, on_stopping_signal);
-    }
+    sigemptyset(&handled_signals);
+    for_each_guarded_signal(
+        [](int signal_number, void (*)(int)) { sigaddset(&handled_signals, signal_number); });
+    const signals_held held;
+    guarding = true;
+    for_each_guarded_signal(take_signal);
     // Started in the background, the program waits for the foreground before it touches
-    // the terminal: its first read stops it, and the stop handler enters the mode on return.
+    // the terminal: its first read stops it, and the key mode comes with the continue.
     if (in_foreground()) {
         enter_key_mode();
     }
 }
 
 key_mode::~key_mode() {
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
+    if (!guarding) {
+        return;
+    }
+    const signals_held held;
+    guarding = false;
     leave_key_mode();
-    for (const int signal_number : ending_signals) {
-        give_back_signal(signal_number);
-    }
-    for (const int signal_number : stopping_signals) {
-        give_back_signal(signal_number);
-    }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    for_each_guarded_signal(
+        [](int signal_number, void (*)(int)) { give_back_signal(signal_number); });
 }

@@ -4,11 +4,13 @@
 
 // While it lives, a terminal on standard input delivers every key at once and as typed:
 // no line editing, no echo by the terminal, no CR-to-LF translation, no XON/XOFF and no
-// literal-next; output processing stays on, so a line feed starts a new line at the left
-// edge, and the interrupt keys keep their meaning. The terminal gets back exactly the
-// attributes it had on every way out: destruction, a signal that ends the process (which
-// then ends by that same signal), and a job-control stop, after which the key mode comes
-// back when the program is in the foreground again. Standard input that is not a terminal
+// literal-next; output processing is on (turned on if it was off), so a line feed starts a
+// new line at the left edge, and the interrupt keys keep their meaning. The terminal gets
+// back exactly the attributes it had on every way out: destruction, any signal that ends
+// the process (which then ends by that same signal, or, where the kernel discards it as it
+// does for the first process of a PID namespace, exits with 128 plus its number), and a
+// job-control stop, Ctrl-Z or a SIGSTOP from outside, after which the key mode comes back
+// when the program is continued in the foreground. Standard input that is not a terminal
 // is left alone. Only one key_mode may exist at a time.
 class key_mode {
 public:

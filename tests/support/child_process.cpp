@@ -74,7 +74,7 @@ pipe_run run_on_pipes(const std::string& program, std::string_view input, void (
 }
 
 pipe_run run_on_pipes(const std::vector<std::string>& command, std::string_view input,
-                      void (*child_setup)()) {
+                      void (*child_setup)(), std::chrono::milliseconds reader_delay) {
     int in[2];
     int out[2];
     int err[2];
@@ -106,6 +106,9 @@ pipe_run run_on_pipes(const std::vector<std::string>& command, std::string_view 
     }
     close(out[1]);
     close(err[1]);
+    if (reader_delay.count() > 0) {
+        usleep(static_cast<useconds_t>(reader_delay.count() * 1000));
+    }
 
     pipe_run run;
     const auto deadline = clock_type::now() + step_deadline;
@@ -147,21 +150,28 @@ void send(int fd, const void* bytes, std::size_t size) {
     }
 }
 
-// What an interactive shell does for one foreground job: its own process group, the
-// terminal handed to it, a report when it stops, and fg on request.
+// What an interactive shell does for one job: its own process group, the terminal handed
+// to it (unless it starts in the background), a report when it stops, with the terminal's
+// attributes then, after which the shell's own mode is put back, and fg or bg on request.
 [[noreturn]] void run_as_job_control_shell(const std::string& program, void (*child_setup)(),
-                                           int reports, int commands) {
+                                           bool in_foreground, int reports, int commands) {
     signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
+    struct termios shell_mode {};
+    tcgetattr(STDIN_FILENO, &shell_mode);
     const pid_t job = fork();
     if (job == 0) {
         setpgid(0, 0);
-        tcsetpgrp(STDIN_FILENO, getpid());
+        if (in_foreground) {
+            tcsetpgrp(STDIN_FILENO, getpid());
+        }
         close(reports);
         close(commands);
         prepare_and_exec({program}, child_setup);
     }
     setpgid(job, job);
-    tcsetpgrp(STDIN_FILENO, job);
+    if (in_foreground) {
+        tcsetpgrp(STDIN_FILENO, job);
+    }
     send(reports, "J", 1);
     send(reports, &job, sizeof job);
     for (;;) {
@@ -174,12 +184,18 @@ void send(int fd, const void* bytes, std::size_t size) {
         }
         if (WIFSTOPPED(status)) {
             tcsetpgrp(STDIN_FILENO, getpgrp());
+            struct termios job_mode {};
+            tcgetattr(STDIN_FILENO, &job_mode);
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode);
             send(reports, "S", 1);
+            send(reports, &job_mode, sizeof job_mode);
             char command = 0;
             if (read(commands, &command, 1) != 1) {
                 _exit(0);
             }
-            tcsetpgrp(STDIN_FILENO, job);
+            if (command == 'F') {
+                tcsetpgrp(STDIN_FILENO, job);
+            }
             kill(-job, SIGCONT);
             continue;
         }
@@ -210,7 +226,11 @@ bool read_report(int fd, void* into, std::size_t size) {
 
 }  // namespace
 
-pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how) {
+pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how)
+    : pty_child(std::vector<std::string>{program}, child_setup, how) {}
+
+pty_child::pty_child(const std::vector<std::string>& command, void (*child_setup)(), mode how) {
+    const bool as_job = how != mode::alone;
     check(openpty(&controller_, &terminal_, nullptr, nullptr, nullptr), "openpty");
     // Typing never blocks (a program that has stopped reading cannot hang the test);
     // reading waits in poll().
@@ -231,18 +251,19 @@ pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how
         for (const int fd : {controller_, terminal_, to_test[0], to_shell[1]}) {
             close(fd);
         }
-        if (how == mode::as_job) {
-            run_as_job_control_shell(program, child_setup, to_test[1], to_shell[0]);
+        if (as_job) {
+            run_as_job_control_shell(command[0], child_setup, how == mode::as_job, to_test[1],
+                                     to_shell[0]);
         }
         close(to_test[1]);
         close(to_shell[0]);
-        prepare_and_exec({program}, child_setup);
+        prepare_and_exec(command, child_setup);
     }
     close(to_test[1]);
     close(to_shell[0]);
     reports_ = to_test[0];
     commands_ = to_shell[1];
-    if (how == mode::as_job) {
+    if (as_job) {
         char report = 0;
         if (!read_report(reports_, &report, 1) || report != 'J' ||
             !read_report(reports_, &job_, sizeof job_)) {
@@ -253,11 +274,16 @@ pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how
 
 bool pty_child::wait_until_stopped() {
     char report = 0;
-    return read_report(reports_, &report, 1) && report == 'S';
+    return read_report(reports_, &report, 1) && report == 'S' &&
+           read_report(reports_, &when_stopped_, sizeof when_stopped_);
 }
 
 void pty_child::bring_to_foreground() {
     check(static_cast<int>(write(commands_, "F", 1)), "write");
+}
+
+void pty_child::continue_in_background() {
+    check(static_cast<int>(write(commands_, "B", 1)), "write");
 }
 
 int pty_child::wait_for_job() {
@@ -393,6 +419,12 @@ void output_to_full_device() {
 
 void input_of_endless_zeros() {
     dup2(open("/dev/zero", O_RDONLY), STDIN_FILENO);
+}
+
+void standard_input_and_output_nonblocking() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
 }
 
 bool same_attributes(const struct termios& a, const struct termios& b) {

@@ -26,18 +26,25 @@ struct pipe_run {
 // exec (for rlimits and redirections).
 pipe_run run_on_pipes(const std::string& program, std::string_view input,
                       void (*child_setup)() = nullptr);
-// The same for a command with arguments; command[0] is the program's path.
+// The same for a command with arguments; command[0] is the program's path. With a
+// reader_delay, the outputs are first read after that long, as a slow reader reads them.
 pipe_run run_on_pipes(const std::vector<std::string>& command, std::string_view input,
-                      void (*child_setup)() = nullptr);
+                      void (*child_setup)() = nullptr,
+                      std::chrono::milliseconds reader_delay = std::chrono::milliseconds(0));
 
 // The program on a pseudo-terminal as its controlling terminal: standard input, output and
 // error all on the terminal, in a session of its own. As a job, it runs under a minimal
-// job-control shell instead, as the foreground process group of that shell's session, so
-// that it can be stopped and brought back to the foreground.
+// job-control shell instead, in a process group of its own in that shell's session, so that
+// it can be stopped, continued in the background and brought back to the foreground; the
+// shell starts it as the foreground job, or in the background. Like bash, the shell puts
+// the terminal back in the mode it had before the job whenever the job stops.
 class pty_child {
 public:
-    enum class mode { alone, as_job };
+    enum class mode { alone, as_job, as_background_job };
     explicit pty_child(const std::string& program, void (*child_setup)() = nullptr,
+                       mode how = mode::alone);
+    // The same for a command with arguments (alone only); command[0] is the program's path.
+    explicit pty_child(const std::vector<std::string>& command, void (*child_setup)() = nullptr,
                        mode how = mode::alone);
     ~pty_child();
     pty_child(const pty_child&) = delete;
@@ -56,8 +63,15 @@ public:
     // As a job: waits until the program has stopped (the shell has the terminal back then);
     // false at the deadline or if it ended instead.
     bool wait_until_stopped();
+    // The terminal's attributes at the moment the shell heard of the last stop, before it
+    // put its own mode back.
+    const struct termios& attributes_when_stopped() const { return when_stopped_; }
     // As a job: makes it the foreground job again and continues it, as fg does.
     void bring_to_foreground();
+    // As a job: continues it and leaves it in the background, as bg does.
+    void continue_in_background();
+    // As a job: the program's own pid (pid() is the shell's then).
+    pid_t job_pid() const { return job_; }
     // Closes the terminal's controlling side, as a terminal emulator that goes away does.
     void hang_up();
 
@@ -80,6 +94,7 @@ private:
     int commands_ = -1;    // to the shell: 'F' to bring the job back to the foreground
     std::string output_;
     struct termios initial_ {};
+    struct termios when_stopped_ {};
 };
 
 // Child setups: standard output to a pipe whose reading end is already closed, as when
@@ -88,6 +103,9 @@ private:
 void output_to_a_pipe_nobody_reads();
 void output_to_full_device();
 void input_of_endless_zeros();
+// Child setup: standard input and output non-blocking, as another program that shares the
+// descriptions may leave them.
+void standard_input_and_output_nonblocking();
 
 // Whether two sets of terminal attributes are the same in every flag, key and speed.
 bool same_attributes(const struct termios& a, const struct termios& b);
