@@ -41,8 +41,10 @@ if(VELMORA_LLVM_DLLTOOL)
     add_custom_command(TARGET Velmora POST_BUILD
         COMMAND ${VELMORA_LLVM_DLLTOOL} -m i386 -d ${exports_def} -l ${msvc_import_library}
         COMMENT "Writing the Visual C++ import library Velmora.lib" VERBATIM)
-    install(FILES ${msvc_import_library} DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        COMPONENT development)
+    if(VELMORA_INSTALL)
+        install(FILES ${msvc_import_library} DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            COMPONENT development)
+    endif()
 else()
     message(WARNING "llvm-dlltool not found: no Velmora.lib for Visual C++ callers")
 endif()

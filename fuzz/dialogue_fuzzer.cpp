@@ -9,31 +9,9 @@
 
 #include "dialogue.hpp"
 #include "reference_conversion.hpp"
+#include "support/scripted_console.hpp"
 
 namespace {
-
-class fuzzed_console final {
-public:
-    explicit fuzzed_console(std::string_view keys) : keys_(keys) {}
-    int key() {
-        return read_ < keys_.size() ? static_cast<unsigned char>(keys_[read_++]) : end_of_input;
-    }
-    int echoed_key() {
-        const int code = key();
-        if (code != end_of_input) {
-            transcript.push_back(static_cast<char>(code));
-        }
-        return code;
-    }
-    void write(std::string_view bytes) { transcript.append(bytes); }
-
-    std::string transcript;
-    std::size_t keys_read() const { return read_; }
-
-private:
-    std::string_view keys_;
-    std::size_t read_ = 0;
-};
 
 // The keys of one operand from at, up to Enter or the end; at moves past the Enter.
 std::string_view take_operand(std::string_view keys, std::size_t& at) {
@@ -79,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     expected.append(";").append(closing_key);
 
-    fuzzed_console console(keys);
+    scripted_console console(codes_of(keys));
     const dialogue_end end = run_dialogue(console);
     if (end != dialogue_end::completed || console.transcript != expected ||
         console.keys_read() != at) {

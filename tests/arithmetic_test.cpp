@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <velmora/arithmetic.hpp>
 
 namespace {
@@ -51,7 +52,20 @@ TEST_P(arithmetic, gives_the_wrapped_result_of_each_operation) {
     EXPECT_EQ(unaadd(row.a, row.b), row.quotient);
 }
 
-INSTANTIATE_TEST_SUITE_P(edges, arithmetic, testing::ValuesIn(cases));
+// A name a person reads: the pair, with the limits and signs in words (a_min_b_minus_1).
+std::string operand_name(int value) {
+    if (value == INT_MAX) {
+        return "max";
+    }
+    if (value == INT_MIN) {
+        return "min";
+    }
+    return value < 0 ? "minus_" + std::to_string(-value) : std::to_string(value);
+}
+
+INSTANTIATE_TEST_SUITE_P(edges, arithmetic, testing::ValuesIn(cases), [](const auto& row) {
+    return "a_" + operand_name(row.param.a) + "_b_" + operand_name(row.param.b);
+});
 
 TEST(arithmetic_inverses, unadd_undoes_add_and_unaadd_undoes_aadd_even_across_the_wrap) {
     const int values[] = {0, 1, -1, 2, -7, 1000, 65535, -65536, INT_MAX, INT_MIN, INT_MAX - 3};

@@ -62,6 +62,13 @@ TEST(program_with_a_slow_reader, waits_for_room_on_a_nonblocking_output) {
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
 }
 
+TEST(program_that_cannot_write, says_so_and_fails_on_a_full_device) {
+    const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_full_device);
+    EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+}
+
 TEST(program_that_cannot_write, stops_at_once_at_a_terminal_without_waiting_for_keys) {
     pty_child tovrin(program, output_to_full_device);
     const int status = tovrin.wait();  // no key is ever typed
@@ -85,12 +92,39 @@ void endless_operand_in_little_address_space() {
     little_address_space();
 }
 
-TEST(program_out_of_memory, on_a_pipe_ends_with_a_message_and_failure) {
-    const pipe_run run = run_on_pipes(program, "", endless_operand_in_little_address_space);
+// The same under a small data limit, which only the heap counts.
+void endless_operand_in_little_data() {
+    input_of_endless_zeros();
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
+struct memory_limit {
+    const char* name;
+    void (*child_setup)();
+};
+
+void PrintTo(const memory_limit& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const memory_limit memory_limits[] = {
+    {"address_space", endless_operand_in_little_address_space},
+    {"data", endless_operand_in_little_data},
+};
+
+class program_out_of_memory_on_a_pipe : public testing::TestWithParam<memory_limit> {};
+
+TEST_P(program_out_of_memory_on_a_pipe, ends_with_a_message_and_failure) {
+    const pipe_run run = run_on_pipes(program, "", GetParam().child_setup);
     EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_TRUE(run.output.starts_with(std::string("int a=\0\0\0", 9)));
 }
+
+INSTANTIATE_TEST_SUITE_P(limits, program_out_of_memory_on_a_pipe, testing::ValuesIn(memory_limits),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(program_out_of_memory, at_a_terminal_ends_cleanly_with_the_terminal_restored) {
     pty_child tovrin(program, little_address_space);
@@ -108,7 +142,14 @@ TEST(program_out_of_memory, at_a_terminal_ends_cleanly_with_the_terminal_restore
     typist.join();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_TRUE(tovrin.output().ends_with("Tovrin: out of memory\r\n"));
+    // Keys typed in the moment between the exit and the end of the typing are echoed by
+    // the terminal itself, now back in its own mode: only those may follow the message.
+    const std::string& output = tovrin.output();
+    const std::string message = "Tovrin: out of memory\r\n";
+    const std::size_t at = output.rfind(message);
+    ASSERT_NE(at, std::string::npos) << testing::PrintToString(output.substr(output.size() - 40));
+    EXPECT_EQ(output.find_first_not_of('7', at + message.size()), std::string::npos)
+        << testing::PrintToString(output.substr(at));
     EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
 }
 #endif

@@ -1,6 +1,5 @@
 // The real Tovrin with its keys from a pipe, as scripts run it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,30 +34,6 @@ TEST(program_on_a_pipe, takes_a_long_operand_whole) {
     EXPECT_EQ(run.output, "int a=1" + digits + ";\nchar x='+';\nint b=2;\nsum=-2147483647;.");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
 }
-
-TEST(program_on_a_pipe, says_so_and_fails_when_the_transcript_cannot_be_written) {
-    const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_full_device);
-    EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
-    ASSERT_TRUE(WIFEXITED(run.status));
-    EXPECT_EQ(WEXITSTATUS(run.status), 1);
-}
-
-#if !TOVRIN_SANITIZED
-// An endless operand under a small data limit.
-void endless_operand_in_little_memory() {
-    input_of_endless_zeros();
-    const rlimit limit{1 << 20, 1 << 20};
-    setrlimit(RLIMIT_DATA, &limit);
-}
-
-TEST(program_on_a_pipe, ends_with_a_message_and_failure_when_memory_runs_out) {
-    const pipe_run run = run_on_pipes(program, "", endless_operand_in_little_memory);
-    EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
-    ASSERT_TRUE(WIFEXITED(run.status));
-    EXPECT_EQ(WEXITSTATUS(run.status), 1);
-    EXPECT_TRUE(run.output.starts_with(std::string("int a=\0\0\0", 9)));
-}
-#endif
 
 // A folder of its own, removed afterwards.
 class scratch_folder {

@@ -52,6 +52,15 @@ bool in_foreground() {
     return foreground == -1 || foreground == getpgrp();
 }
 
+// Whether the terminal has these attributes already; async-signal-safe.
+bool already_set(const struct termios& wanted) {
+    struct termios now;
+    return tcgetattr(terminal, &now) == 0 && now.c_iflag == wanted.c_iflag &&
+           now.c_oflag == wanted.c_oflag && now.c_cflag == wanted.c_cflag &&
+           now.c_lflag == wanted.c_lflag && now.c_cc[VMIN] == wanted.c_cc[VMIN] &&
+           now.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
+
 // Puts the terminal in key mode, saving the user's attributes first unless the mode is
 // already on; then it only sets the mode again, as after a stop from outside, when the shell
 // has put its own mode back. Async-signal-safe.
@@ -67,6 +76,9 @@ void enter_key_mode() {
     attributes.c_oflag |= OPOST | ONLCR;
     attributes.c_cc[VMIN] = 1;
     attributes.c_cc[VTIME] = 0;
+    if (key_mode_on && already_set(attributes)) {
+        return;  // a continue that found the mode in place, as most do
+    }
     // TCSANOW: TCSAFLUSH would throw away keys that were typed ahead or pasted.
     if (tcsetattr(terminal, TCSANOW, &attributes) == 0) {
         key_mode_on = 1;

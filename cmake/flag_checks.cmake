@@ -1,0 +1,30 @@
+# Flags that belong to one toolchain (GNU ld's -z and --as-needed, GCC's hardening options)
+# are used only where the compiler and linker in use take them.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+
+# Sets ${result} to those of the compile flags that the C++ compiler takes.
+function(velmora_supported_compile_flags result)
+    set(supported)
+    foreach(flag IN LISTS ARGN)
+        string(MAKE_C_IDENTIFIER "VELMORA_CXX_HAS${flag}" known)
+        check_cxx_compiler_flag("${flag}" ${known})
+        if(${known})
+            list(APPEND supported "${flag}")
+        endif()
+    endforeach()
+    set(${result} "${supported}" PARENT_SCOPE)
+endfunction()
+
+# Sets ${result} to those of the link flags that the linker takes.
+function(velmora_supported_link_flags result)
+    set(supported)
+    foreach(flag IN LISTS ARGN)
+        string(MAKE_C_IDENTIFIER "VELMORA_LINKER_HAS${flag}" known)
+        check_linker_flag(CXX "${flag}" ${known})
+        if(${known})
+            list(APPEND supported "${flag}")
+        endif()
+    endforeach()
+    set(${result} "${supported}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,26 @@
+# cmake -P check_pc_file.cmake: velmora.pc names the library folder as it was given, also
+# when CMAKE_INSTALL_LIBDIR is an absolute path outside the prefix.
+#   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+set(libdir ${WORK}/elsewhere/lib)
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                    ERROR_VARIABLE out)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "failed: ${ARGN}\n${out}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
+    -DVELMORA_BUILD_TESTS=OFF -DCMAKE_INSTALL_LIBDIR=${libdir})
+run(${CMAKE_COMMAND} --build ${WORK}/build)
+run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix --component development)
+set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
+run(pkg-config --libs --cflags velmora)
+string(STRIP "${output}" flags)
+if(NOT flags STREQUAL "-I${WORK}/prefix/include -L${libdir} -lVelmora")
+    message(FATAL_ERROR "velmora.pc gives: ${flags}")
+endif()
