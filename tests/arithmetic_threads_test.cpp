@@ -30,6 +30,7 @@ TEST(arithmetic_threads, sixteen_threads_at_once_agree_with_one) {
     constexpr int rounds = 2000;
     std::vector<int> mismatches(thread_count, 0);
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < rounds; ++round) {

@@ -65,7 +65,7 @@ bool already_set(const struct termios& wanted) {
 // already on; then it only sets the mode again, as after a stop from outside, when the shell
 // has put its own mode back. Async-signal-safe.
 void enter_key_mode() {
-    if (!key_mode_on && tcgetattr(terminal, &user_attributes) != 0) {
+    if (key_mode_on == 0 && tcgetattr(terminal, &user_attributes) != 0) {
         return;
     }
     struct termios attributes = user_attributes;
@@ -76,7 +76,7 @@ void enter_key_mode() {
     attributes.c_oflag |= OPOST | ONLCR;
     attributes.c_cc[VMIN] = 1;
     attributes.c_cc[VTIME] = 0;
-    if (key_mode_on && already_set(attributes)) {
+    if (key_mode_on != 0 && already_set(attributes)) {
         return;  // a continue that found the mode in place, as most do
     }
     // TCSANOW: TCSAFLUSH would throw away keys that were typed ahead or pasted.
@@ -87,7 +87,7 @@ void enter_key_mode() {
 
 // Gives the terminal back the attributes it had; async-signal-safe.
 void leave_key_mode() {
-    if (key_mode_on) {
+    if (key_mode_on != 0) {
         tcsetattr(terminal, TCSANOW, &user_attributes);
         key_mode_on = 0;
     }
@@ -201,7 +201,7 @@ private:
 }  // namespace
 
 key_mode::key_mode() {
-    if (!isatty(terminal)) {
+    if (isatty(terminal) == 0) {
         return;
     }
     sigemptyset(&handled_signals);

@@ -49,6 +49,7 @@ void prepare_and_exec(const std::vector<std::string>& command, void (*child_setu
         child_setup();
     }
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (const std::string& argument : command) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }

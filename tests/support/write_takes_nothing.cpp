@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// (The C library's declaration names its parameters with reserved names, not to be copied.)
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
     if (fd == STDOUT_FILENO) {
         return 0;
