@@ -3,25 +3,17 @@
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
-# Sets ${result} to those of the compile flags that the C++ compiler takes.
-function(velmora_supported_compile_flags result)
+# velmora_supported_flags(COMPILE|LINK result flags...): sets ${result} to those of the
+# flags that the C++ compiler (COMPILE) or the linker (LINK) takes.
+function(velmora_supported_flags kind result)
     set(supported)
     foreach(flag IN LISTS ARGN)
-        string(MAKE_C_IDENTIFIER "VELMORA_CXX_HAS${flag}" known)
-        check_cxx_compiler_flag("${flag}" ${known})
-        if(${known})
-            list(APPEND supported "${flag}")
+        string(MAKE_C_IDENTIFIER "VELMORA_${kind}_HAS${flag}" known)
+        if(kind STREQUAL "COMPILE")
+            check_cxx_compiler_flag("${flag}" ${known})
+        else()
+            check_linker_flag(CXX "${flag}" ${known})
         endif()
-    endforeach()
-    set(${result} "${supported}" PARENT_SCOPE)
-endfunction()
-
-# Sets ${result} to those of the link flags that the linker takes.
-function(velmora_supported_link_flags result)
-    set(supported)
-    foreach(flag IN LISTS ARGN)
-        string(MAKE_C_IDENTIFIER "VELMORA_LINKER_HAS${flag}" known)
-        check_linker_flag(CXX "${flag}" ${known})
         if(${known})
             list(APPEND supported "${flag}")
         endif()

@@ -7,9 +7,9 @@ if(NOT WIN32 AND NOT VELMORA_SANITIZE)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     include(CheckPIESupported)
     check_pie_supported()
-    velmora_supported_compile_flags(protection -fstack-protector-strong
+    velmora_supported_flags(COMPILE protection -fstack-protector-strong
                                     -fstack-clash-protection)
-    velmora_supported_link_flags(relro -Wl,-z,relro -Wl,-z,now)
+    velmora_supported_flags(LINK relro -Wl,-z,relro -Wl,-z,now)
     add_compile_options(${protection} $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
     add_link_options(${relro})
 endif()
