@@ -44,7 +44,7 @@ volatile sig_atomic_t key_mode_on = 0;
 struct sigaction previous_actions[NSIG];
 bool handled[NSIG];
 sigset_t handled_signals;
-bool guarding = false;  // whether the terminal is guarded at all: standard input is one
+bool guarding = false;  // whether the constructor took the signals (input is a terminal)
 
 // A terminal without job control (not the controlling terminal) counts as foreground.
 bool in_foreground() {
