@@ -3,8 +3,9 @@
 from a pipe, and its dialogue at a console (Wine's, on a tmux terminal).
 
 Configured by the environment: TOVRIN_EXE, VELMORA_DLL, DIALOGUE_TABLE, WINE_RUNNER (a
-command that runs a Windows program) and OBJDUMP (the cross toolchain's). Arguments are
-unittest's: test classes or methods to run.
+command that runs a Windows program) and OBJDUMP (the cross toolchain's); TOVRIN_TEST_DEADLINE
+(seconds) shortens the guard against hangs. Arguments are unittest's: test classes or
+methods to run. The exit status is unittest's: 0 only when every test passed.
 """
 
 import os
@@ -22,7 +23,7 @@ RUNNER = os.environ["WINE_RUNNER"]
 OBJDUMP = os.environ["OBJDUMP"]
 
 # A step that takes longer than this has hung; a guard, not a measure of speed.
-DEADLINE = 60
+DEADLINE = int(os.environ.get("TOVRIN_TEST_DEADLINE", "60"))
 
 
 def unescape(field):
