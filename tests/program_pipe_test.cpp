@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/child_process.hpp"
+#include "support/pipe_child.hpp"
 #include "support/dialogue_table.hpp"
 
 namespace {

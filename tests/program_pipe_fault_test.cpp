@@ -1,20 +1,20 @@
-// The real Tovrin under faults that a script or the machine can cause: output that cannot
-// be written, memory that runs out, signals that interrupt it, and long runs.
+// The real Tovrin on pipes under faults that a script or the machine can cause: output that
+// cannot be written or takes a little at a time, input that cannot be read, memory that runs
+// out, and long runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <thread>
 
-#include "support/child_process.hpp"
+#include "support/child_setups.hpp"
 #include "support/dialogue_table.hpp"
+#include "support/pipe_child.hpp"
+#include "support/unwritable_outputs.hpp"
 
 namespace {
 
@@ -39,18 +39,17 @@ TEST(program_with_its_reader_gone, says_so_and_fails_when_sigpipe_is_ignored) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
 }
 
-#if !TOVRIN_SANITIZED  // a sanitizer's runtime must be the first library loaded
-void writes_take_nothing() {
-    setenv("LD_PRELOAD", WRITE_TAKES_NOTHING, 1);
-}
+class program_that_cannot_write : public testing::TestWithParam<unwritable_output> {};
 
-TEST(program_that_cannot_write, stops_when_a_write_takes_nothing) {
-    const pipe_run run = run_on_pipes(program, "12\r+30\rx", writes_take_nothing);
-    EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
+TEST_P(program_that_cannot_write, says_so_and_fails) {
+    const pipe_run run = run_on_pipes(program, "12\r+30\rx", GetParam().child_setup);
+    EXPECT_EQ(run.errors, std::string(GetParam().message) + "\n");
     ASSERT_TRUE(WIFEXITED(run.status)) << "did not end: " << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(outputs, program_that_cannot_write, testing::ValuesIn(unwritable_outputs),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(program_with_a_slow_reader, waits_for_room_on_a_nonblocking_output) {
     const std::string operand(200000, '7');
@@ -62,34 +61,33 @@ TEST(program_with_a_slow_reader, waits_for_room_on_a_nonblocking_output) {
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
 }
 
-TEST(program_that_cannot_write, says_so_and_fails_on_a_full_device) {
-    const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_full_device);
-    EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
-    ASSERT_TRUE(WIFEXITED(run.status));
-    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+#if !TOVRIN_SANITIZED
+void writes_take_one_byte() {
+    setenv("LD_PRELOAD", WRITES_TAKE_ONE_BYTE, 1);
 }
 
-TEST(program_that_cannot_write, stops_at_once_at_a_terminal_without_waiting_for_keys) {
-    pty_child tovrin(program, output_to_full_device);
-    const int status = tovrin.wait();  // no key is ever typed
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(tovrin.output(), "Tovrin: write error: No space left on device\r\n");
-    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
+TEST(program_whose_writes_are_short, writes_the_whole_transcript_a_byte_at_a_time) {
+    const pipe_run run = run_on_pipes(program, "12\r+30\rx", writes_take_one_byte);
+    EXPECT_EQ(run.output, "int a=12;\nchar x='+';\nint b=30;\nsum=42;x");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+}
+#endif
+
+TEST(program_whose_input_cannot_be_read, takes_it_as_the_end_of_input) {
+    // Every read of a directory fails (EISDIR): no key will ever come, so none is waited for.
+    const pipe_run run = run_on_pipes(program, "", input_from_a_directory);
+    EXPECT_EQ(run.output, "int a=;\nchar x='';\nint b=;\nsum=;");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
 }
 
 #if !TOVRIN_SANITIZED
-// Room to start, and for an operand of a few hundred KiB at most.
-void little_address_space() {
-    const rlimit limit{4 << 20, 4 << 20};
-    setrlimit(RLIMIT_AS, &limit);
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-}
-
 void endless_operand_in_little_address_space() {
     input_of_endless_zeros();
-    little_address_space();
+    const rlimit limit{4 << 20, 4 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    no_core_files();
 }
 
 // The same under a small data limit, which only the heap counts.
@@ -99,9 +97,37 @@ void endless_operand_in_little_data() {
     setrlimit(RLIMIT_DATA, &limit);
 }
 
+// Operand a and the operator key, then an endless operand b, in little data. The keys come
+// from a writer process of the program's own, which dies of the broken pipe once the
+// program has gone.
+void endless_second_operand_in_little_data() {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        _exit(122);
+    }
+    if (fork() == 0) {
+        close(ends[0]);
+        close(STDOUT_FILENO);
+        close(STDERR_FILENO);
+        static const char zeros[4096] = {};
+        if (write(ends[1], "1\r+", 3) == 3) {
+            while (write(ends[1], zeros, sizeof zeros) > 0) {
+            }
+        }
+        _exit(0);
+    }
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
 struct memory_limit {
     const char* name;
     void (*child_setup)();
+    const char* starts_with;
+    std::size_t starts_with_size;
 };
 
 void PrintTo(const memory_limit& row, std::ostream* out) {
@@ -109,8 +135,10 @@ void PrintTo(const memory_limit& row, std::ostream* out) {
 }
 
 const memory_limit memory_limits[] = {
-    {"address_space", endless_operand_in_little_address_space},
-    {"data", endless_operand_in_little_data},
+    {"address_space", endless_operand_in_little_address_space, "int a=\0\0\0", 9},
+    {"data", endless_operand_in_little_data, "int a=\0\0\0", 9},
+    {"data_in_operand_b", endless_second_operand_in_little_data,
+     "int a=1;\nchar x='+';\nint b=\0\0\0", 30},
 };
 
 class program_out_of_memory_on_a_pipe : public testing::TestWithParam<memory_limit> {};
@@ -120,82 +148,13 @@ TEST_P(program_out_of_memory_on_a_pipe, ends_with_a_message_and_failure) {
     EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
-    EXPECT_TRUE(run.output.starts_with(std::string("int a=\0\0\0", 9)));
+    EXPECT_TRUE(run.output.starts_with(
+        std::string_view(GetParam().starts_with, GetParam().starts_with_size)));
 }
 
 INSTANTIATE_TEST_SUITE_P(limits, program_out_of_memory_on_a_pipe, testing::ValuesIn(memory_limits),
                          [](const auto& row) { return std::string(row.param.name); });
-
-TEST(program_out_of_memory, at_a_terminal_ends_cleanly_with_the_terminal_restored) {
-    pty_child tovrin(program, little_address_space);
-    ASSERT_TRUE(tovrin.read_until("int a="));
-    // Keys as fast as the terminal takes them, until the program has gone.
-    std::atomic<bool> done = false;
-    std::thread typist([&] {
-        const std::string keys(4096, '7');
-        while (!done) {
-            tovrin.type_nonblocking(keys);
-        }
-    });
-    const int status = tovrin.wait();
-    done = true;
-    typist.join();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    // Keys typed in the moment between the exit and the end of the typing are echoed by
-    // the terminal itself, now back in its own mode: only those may follow the message.
-    const std::string& output = tovrin.output();
-    const std::string message = "Tovrin: out of memory\r\n";
-    const std::size_t at = output.rfind(message);
-    ASSERT_NE(at, std::string::npos) << testing::PrintToString(output.substr(output.size() - 40));
-    EXPECT_EQ(output.find_first_not_of('7', at + message.size()), std::string::npos)
-        << testing::PrintToString(output.substr(at));
-    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
-}
 #endif
-
-// Sends signals that do not end the program, as fast as it can, until stopped.
-class signal_storm {
-public:
-    explicit signal_storm(pid_t target)
-        : thread_([this, target] {
-              const int signals[] = {SIGWINCH, SIGCHLD, SIGCONT, SIGURG};
-              for (unsigned i = 0; !stop_; ++i) {
-                  kill(target, signals[i % std::size(signals)]);
-                  ++sent;
-              }
-          }) {}
-    ~signal_storm() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::atomic<long> sent = 0;
-
-private:
-    std::atomic<bool> stop_ = false;
-    std::thread thread_;
-};
-
-TEST(program_under_a_signal_storm, loses_no_key_and_no_output_at_a_terminal) {
-    pty_child tovrin(program);
-    ASSERT_TRUE(tovrin.read_until("int a="));
-    std::string a;
-    {
-        const signal_storm storm(tovrin.pid());
-        for (int i = 0; i < 2000; ++i) {
-            const std::string key(1, static_cast<char>('0' + i % 10));
-            a += key;
-            tovrin.type(key);
-            ASSERT_TRUE(tovrin.read_until(a));
-        }
-        tovrin.type("\r-1\r.");
-        ASSERT_TRUE(tovrin.read_until(";."));
-        EXPECT_GT(storm.sent, 2000);
-        RecordProperty("signals_sent", std::to_string(storm.sent));
-    }
-    EXPECT_EQ(tovrin.wait(), 0);
-    EXPECT_EQ(tovrin.output(), "int a=" + a + ";\r\nchar x='-';\r\nint b=1;\r\nsum=2147483646;.");
-}
 
 // Dialogues in a row through a pipe, each with its own operands; the count can be lowered
 // for slow (sanitized) builds with TOVRIN_SOAK_DIALOGUES.

@@ -1,6 +1,7 @@
-// Runs the real program as a child process, on pipes or on a pseudo-terminal.
-#ifndef TESTS_CHILD_PROCESS_HPP
-#define TESTS_CHILD_PROCESS_HPP
+// Runs the real program as a child process on a pseudo-terminal, as a user at a terminal
+// runs it: alone, or as a job under a job-control shell.
+#ifndef TESTS_PTY_CHILD_HPP
+#define TESTS_PTY_CHILD_HPP
 
 #include <sys/types.h>
 #include <termios.h>
@@ -10,34 +11,13 @@
 #include <string_view>
 #include <vector>
 
-// How long any one step of a child may take before the test gives up on it; generous, as
-// this is a guard against hangs, not a measure of speed.
-inline constexpr std::chrono::seconds step_deadline{20};
-
-struct pipe_run {
-    std::string output;       // everything written to standard output
-    std::string errors;       // everything written to standard error
-    std::string left_unread;  // what the program left of its standard input
-    int status = -1;          // as waitpid reports it
-};
-
-// Runs program with input as its standard input (a pipe, closed after the input) and
-// collects both outputs until it exits. child_setup, if set, runs in the child just before
-// exec (for rlimits and redirections).
-pipe_run run_on_pipes(const std::string& program, std::string_view input,
-                      void (*child_setup)() = nullptr);
-// The same for a command with arguments; command[0] is the program's path. With a
-// reader_delay, the outputs are first read after that long, as a slow reader reads them.
-pipe_run run_on_pipes(const std::vector<std::string>& command, std::string_view input,
-                      void (*child_setup)() = nullptr,
-                      std::chrono::milliseconds reader_delay = std::chrono::milliseconds(0));
-
 // The program on a pseudo-terminal as its controlling terminal: standard input, output and
-// error all on the terminal, in a session of its own. As a job, it runs under a minimal
-// job-control shell instead, in a process group of its own in that shell's session, so that
-// it can be stopped, continued in the background and brought back to the foreground; the
-// shell starts it as the foreground job, or in the background. Like bash, the shell puts
-// the terminal back in the mode it had before the job whenever the job stops.
+// error all on the terminal, in a session of its own (and so in a process group that the
+// kernel counts as orphaned: a stop signal with its default action is discarded there). As
+// a job, it runs under a minimal job-control shell instead (job_control_shell.hpp), in a
+// process group of its own in that shell's session, so that it can be stopped, continued in
+// the background, brought back to the foreground and ended while stopped; the shell starts
+// it as the foreground job, or in the background.
 class pty_child {
 public:
     enum class mode { alone, as_job, as_background_job };
@@ -60,16 +40,25 @@ public:
     // Waits for the program to end, reading the rest of its output; the waitpid status, or
     // -1 if it did not end by the deadline (it is then killed).
     int wait();
+    // Alone: the processor time (user and system) that the program used, once wait() has
+    // seen it end.
+    std::chrono::microseconds processor_time() const { return processor_time_; }
+    // Takes every byte that is waiting to be read on the program's side of the terminal, as
+    // the next program to read the terminal would get it (the program must have ended).
+    std::string take_unread_input();
+
     // As a job: waits until the program has stopped (the shell has the terminal back then);
     // false at the deadline or if it ended instead.
     bool wait_until_stopped();
     // The terminal's attributes at the moment the shell heard of the last stop, before it
-    // put its own mode back.
+    // put its own mode in.
     const struct termios& attributes_when_stopped() const { return when_stopped_; }
     // As a job: makes it the foreground job again and continues it, as fg does.
     void bring_to_foreground();
     // As a job: continues it and leaves it in the background, as bg does.
     void continue_in_background();
+    // As a stopped job: ends it as kill %1 does, SIGTERM and then SIGCONT.
+    void kill_stopped_job();
     // As a job: the program's own pid (pid() is the shell's then).
     pid_t job_pid() const { return job_; }
     // Closes the terminal's controlling side, as a terminal emulator that goes away does.
@@ -78,36 +67,33 @@ public:
     // The terminal's attributes now, and as they were before the program started.
     struct termios attributes() const;
     const struct termios& initial_attributes() const { return initial_; }
+    // The mode the job-control shell keeps the terminal in while it waits for a command.
+    struct termios shell_prompt_attributes() const;
     pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
 
 private:
     bool read_some(std::chrono::steady_clock::time_point deadline);
-
+    void command_the_shell(char command);
     int wait_for_job();
 
     int controller_ = -1;  // the master side: keys in, transcript out
     int terminal_ = -1;    // the program's side, kept open here to read its attributes
     pid_t pid_ = -1;       // the program, or the shell when it runs as a job
     pid_t job_ = -1;       // the program when it runs as a job
-    int reports_ = -1;     // from the shell: 'J' job's pid, 'S' stopped, 'E' ended with status
-    int commands_ = -1;    // to the shell: 'F' to bring the job back to the foreground
+    int reports_ = -1;     // from the shell (job_control_shell.hpp)
+    int commands_ = -1;    // to the shell: 'F', 'B' or 'K' (job_control_shell.hpp)
     std::string output_;
+    std::chrono::microseconds processor_time_{0};
     struct termios initial_ {};
     struct termios when_stopped_ {};
 };
 
-// Child setups: standard output to a pipe whose reading end is already closed, as when
-// the reader of a pipeline has gone; standard output to /dev/full, where every write
-// fails; standard input from /dev/zero, an endless operand (code 0 never ends one).
-void output_to_a_pipe_nobody_reads();
-void output_to_full_device();
-void input_of_endless_zeros();
-// Child setup: standard input and output non-blocking, as another program that shares the
-// descriptions may leave them.
-void standard_input_and_output_nonblocking();
-
 // Whether two sets of terminal attributes are the same in every flag, key and speed.
 bool same_attributes(const struct termios& a, const struct termios& b);
+
+// Whether the attributes are the program's key mode: no line editing, no echo, no extended
+// input processing and no XON/XOFF. (A shell's prompt mode is not: it keeps the last two.)
+bool in_key_mode(const struct termios& attributes);
 
 #endif

@@ -1,0 +1,112 @@
+// The real Tovrin as a job of an interactive shell: stopped, continued in the background,
+// brought back, and ended while it is stopped.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/child_exec.hpp"
+#include "support/pty_child.hpp"
+
+namespace {
+
+const std::string program = TOVRIN_PROGRAM;
+
+// The key mode comes back once the program runs again (until then the terminal is the
+// shell's, and would echo keys itself).
+bool key_mode_comes_back(const pty_child& tovrin) {
+    const auto deadline = std::chrono::steady_clock::now() + step_deadline;
+    while (!in_key_mode(tovrin.attributes()) && std::chrono::steady_clock::now() < deadline) {
+        usleep(1000);
+    }
+    return in_key_mode(tovrin.attributes());
+}
+
+TEST(program_as_a_job, suspends_with_the_terminal_restored_and_resumes_in_key_mode) {
+    pty_child tovrin(program, nullptr, pty_child::mode::as_job);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    ASSERT_TRUE(in_key_mode(tovrin.attributes()));
+    tovrin.type("12");
+    ASSERT_TRUE(tovrin.read_until("12"));
+
+    tovrin.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(tovrin.wait_until_stopped());
+    // Measured the moment the shell hears of the stop, before the shell mends it.
+    EXPECT_TRUE(same_attributes(tovrin.attributes_when_stopped(), before));
+
+    tovrin.bring_to_foreground();
+    ASSERT_TRUE(key_mode_comes_back(tovrin));
+    tovrin.type("3\r+30\rx");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=123;\r\nchar x='+';\r\nint b=30;\r\nsum=153;x");
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+// Ways a job leaves the foreground and comes back, each ending with the job in the
+// foreground and its terminal in key mode again.
+struct job_control_case {
+    const char* name;
+    pty_child::mode start;
+    void (*interrupt)(pty_child&);  // stops the job, or nullptr when it starts stopped
+    bool via_background;            // continued with bg first, then stopped by its read
+    const char* transcript;         // for the keys 1 (if not started stopped), then 2\r+3\r.
+};
+
+void stop_with_ctrl_z(pty_child& tovrin) {
+    tovrin.type("\x1a");
+}
+
+void stop_from_outside(pty_child& tovrin) {
+    kill(tovrin.job_pid(), SIGSTOP);
+}
+
+constexpr const char* after_a_stop = "int a=12;\r\nchar x='+';\r\nint b=3;\r\nsum=15;.";
+
+const job_control_case job_control_cases[] = {
+    {"sigstop_from_outside_then_fg", pty_child::mode::as_job, stop_from_outside, false,
+     after_a_stop},
+    {"started_in_the_background_then_fg", pty_child::mode::as_background_job, nullptr, false,
+     "int a=2;\r\nchar x='+';\r\nint b=3;\r\nsum=5;."},
+    {"ctrl_z_then_bg_then_fg", pty_child::mode::as_job, stop_with_ctrl_z, true, after_a_stop},
+};
+
+void PrintTo(const job_control_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class program_under_job_control : public testing::TestWithParam<job_control_case> {};
+
+TEST_P(program_under_job_control, goes_on_in_key_mode_in_the_foreground) {
+    const job_control_case& how = GetParam();
+    pty_child tovrin(program, nullptr, how.start);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    if (how.interrupt != nullptr) {
+        ASSERT_TRUE(in_key_mode(tovrin.attributes()));
+        tovrin.type("1");
+        ASSERT_TRUE(tovrin.read_until("1"));
+        how.interrupt(tovrin);
+    }
+    ASSERT_TRUE(tovrin.wait_until_stopped());
+    if (how.via_background) {
+        tovrin.continue_in_background();
+        ASSERT_TRUE(tovrin.wait_until_stopped()) << "a background read must stop it";
+        EXPECT_FALSE(in_key_mode(tovrin.attributes())) << "touched from the background";
+    }
+    tovrin.bring_to_foreground();
+    ASSERT_TRUE(key_mode_comes_back(tovrin));
+    tovrin.type("2\r+3\r.");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), how.transcript);
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(stops, program_under_job_control, testing::ValuesIn(job_control_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The real Tovrin where only root can put it: as the first process of a PID namespace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/child_setups.hpp"
+#include "support/pipe_child.hpp"
+#include "support/pty_child.hpp"
+
+namespace {
+
+const std::string program = TOVRIN_PROGRAM;
+
+TEST(program_as_the_first_process_of_a_pid_namespace, still_ends_on_ctrl_c_and_restores) {
+    // The kernel discards a signal whose action is the default for such a process. If the
+    // test gives up on it, ending unshare ends the namespace and the program with it.
+    const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"};
+    std::vector<std::string> probe = unshare;
+    probe.push_back("/bin/true");
+    if (access(unshare[0].c_str(), X_OK) != 0 || run_on_pipes(probe, "").status != 0) {
+        GTEST_SKIP() << "no new PID namespace here (unshare --pid needs root)";
+    }
+    std::vector<std::string> command = unshare;
+    command.push_back(program);
+    pty_child tovrin(command, no_core_files);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("4");
+    ASSERT_TRUE(tovrin.read_until("4"));
+    tovrin.type("\x03");
+    const int status = tovrin.wait();
+    ASSERT_NE(status, -1) << "Ctrl-C did not end it";
+    // unshare passes on the exit status of its child.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The real Tovrin at a terminal under signals: the interrupt keys and every signal that ends
+// it, a signal in the middle of a change of mode, a storm of harmless signals, a stop that
+// the kernel discards, and the terminal going away.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "support/child_setups.hpp"
+#include "support/pty_child.hpp"
+
+namespace {
+
+const std::string program = TOVRIN_PROGRAM;
+
+struct interruption {
+    const char* name;
+    const char* key;  // typed at the terminal, or
+    int sent;         // sent with kill()
+    int ends_by;
+};
+
+// The keys, the usual signals, and those that are easy to forget: every signal whose
+// default action ends the process, the real-time ones included, restores the terminal.
+const interruption interruptions[] = {
+    {"ctrl_c", "\x03", 0, SIGINT},
+    {"ctrl_backslash", "\x1c", 0, SIGQUIT},
+    {"sigterm", nullptr, SIGTERM, SIGTERM},
+    {"sighup", nullptr, SIGHUP, SIGHUP},
+    {"sigpipe", nullptr, SIGPIPE, SIGPIPE},
+    {"sigusr1", nullptr, SIGUSR1, SIGUSR1},
+    {"sigtrap", nullptr, SIGTRAP, SIGTRAP},
+    {"sigstkflt", nullptr, SIGSTKFLT, SIGSTKFLT},
+    {"sigio", nullptr, SIGIO, SIGIO},
+    {"sigpwr", nullptr, SIGPWR, SIGPWR},
+    {"sigsys", nullptr, SIGSYS, SIGSYS},
+    {"sigrtmin", nullptr, SIGRTMIN, SIGRTMIN},
+    {"sigrtmin_plus_3", nullptr, SIGRTMIN + 3, SIGRTMIN + 3},
+    {"sigrtmax", nullptr, SIGRTMAX, SIGRTMAX},
+};
+
+void PrintTo(const interruption& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class interrupted_at_a_terminal : public testing::TestWithParam<interruption> {};
+
+TEST_P(interrupted_at_a_terminal, ends_by_the_signal_with_the_terminal_restored) {
+    pty_child tovrin(program, no_core_files);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("4");
+    ASSERT_TRUE(tovrin.read_until("4"));
+    if (GetParam().key != nullptr) {
+        tovrin.type(GetParam().key);
+    } else {
+        kill(tovrin.pid(), GetParam().sent);
+    }
+    const int status = tovrin.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam().ends_by);
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, interrupted_at_a_terminal, testing::ValuesIn(interruptions),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(program_at_a_terminal, restores_it_when_its_output_pipe_closes) {
+    pty_child tovrin(program, output_to_a_pipe_nobody_reads);
+    const termios before = tovrin.initial_attributes();
+    const int status = tovrin.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+void interrupt_ignored() {
+    signal(SIGINT, SIG_IGN);
+}
+
+TEST(program_at_a_terminal, leaves_an_inherited_ignored_interrupt_ignored) {
+    pty_child tovrin(program, interrupt_ignored);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1");
+    ASSERT_TRUE(tovrin.read_until("1"));
+    tovrin.type("\x03");  // the terminal flushes keys not yet read when it signals
+    tovrin.type("\r+2\r.");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=1;\r\nchar x='+';\r\nint b=2;\r\nsum=3;.");
+}
+
+TEST(program_at_a_terminal, ends_promptly_when_the_terminal_goes_away) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("12");
+    ASSERT_TRUE(tovrin.read_until("12"));
+    tovrin.hang_up();
+    const int status = tovrin.wait();
+    ASSERT_NE(status, -1) << "still running after the hang-up";
+    // Ended by the hang-up signal, or, when its read saw the hang-up first, by the failed
+    // write of the rest of the transcript.
+    const bool by_sighup = WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP;
+    const bool by_write_error = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    EXPECT_TRUE(by_sighup || by_write_error) << status;
+}
+
+void hangup_ignored() {
+    signal(SIGHUP, SIG_IGN);
+}
+
+TEST(program_at_a_terminal, with_hangups_ignored_ends_promptly_when_the_terminal_goes_away) {
+    pty_child tovrin(program, hangup_ignored);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.hang_up();
+    const int status = tovrin.wait();
+    ASSERT_NE(status, -1) << "still running after the hang-up";
+    // Input ended, and then the rest of the transcript could not be written either.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+
+// Sends signals that do not end the program, as fast as it can, until stopped.
+class signal_storm {
+public:
+    explicit signal_storm(pid_t target)
+        : thread_([this, target] {
+              const int signals[] = {SIGWINCH, SIGCHLD, SIGCONT, SIGURG};
+              for (unsigned i = 0; !stop_; ++i) {
+                  kill(target, signals[i % std::size(signals)]);
+                  ++sent;
+              }
+          }) {}
+    ~signal_storm() {
+        stop_ = true;
+        thread_.join();
+    }
+    signal_storm(const signal_storm&) = delete;
+    signal_storm& operator=(const signal_storm&) = delete;
+    std::atomic<long> sent = 0;
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+TEST(program_under_a_signal_storm, loses_no_key_and_no_output_at_a_terminal) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    std::string a;
+    {
+        const signal_storm storm(tovrin.pid());
+        for (int i = 0; i < 2000; ++i) {
+            const std::string key(1, static_cast<char>('0' + i % 10));
+            a += key;
+            tovrin.type(key);
+            ASSERT_TRUE(tovrin.read_until(a));
+        }
+        tovrin.type("\r-1\r.");
+        ASSERT_TRUE(tovrin.read_until(";."));
+        EXPECT_GT(storm.sent, 2000);
+        RecordProperty("signals_sent", std::to_string(storm.sent));
+    }
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=" + a + ";\r\nchar x='-';\r\nint b=1;\r\nsum=2147483646;.");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The real Tovrin on a pseudo-terminal, as a user at a terminal runs it.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "support/child_exec.hpp"
+#include "support/child_setups.hpp"
+#include "support/pty_child.hpp"
+#include "support/unwritable_outputs.hpp"
+
+namespace {
+
+const std::string program = TOVRIN_PROGRAM;
+
+// The terminal's line discipline turns each line feed into CR LF on the way out.
+constexpr const char* full_transcript = "int a=12;\r\nchar x='+';\r\nint b=30;\r\nsum=42;x";
+
+TEST(program_at_a_terminal, takes_a_pasted_burst_and_restores_the_terminal_exactly) {
+    pty_child tovrin(program);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("12\r+30\rx");
+    const int status = tovrin.wait();
+    EXPECT_EQ(tovrin.output(), full_transcript);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+TEST(program_at_a_terminal, loses_no_key_typed_before_it_was_ready) {
+    pty_child tovrin(program);
+    tovrin.type("12\r+30\rx");  // most likely still in the terminal's line mode, and echoed
+    const int status = tovrin.wait();
+    EXPECT_TRUE(tovrin.output().ends_with("sum=42;x")) << tovrin.output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(program_at_a_terminal, shows_each_piece_before_it_waits_for_the_next_key) {
+    pty_child tovrin(program);
+    const struct {
+        const char* key;
+        const char* shown;
+    } steps[] = {{"1", "int a=1"}, {"2", "12"}, {"\r", ";\r\nchar x='"}, {"+", "+';\r\nint b="},
+                 {"3", "3"},       {"0", "30"}, {"\n", ";\r\nsum=42;"},  {"x", "x"}};
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    for (const auto& step : steps) {
+        tovrin.type(step.key);
+        EXPECT_TRUE(tovrin.read_until(step.shown)) << "after key " << step.key;
+    }
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), full_transcript);
+}
+
+TEST(program_at_a_terminal, reads_keys_unprocessed_but_keeps_output_processing_and_signals) {
+    pty_child tovrin(program);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    const termios during = tovrin.attributes();
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_EQ(during.c_iflag & (ICRNL | INLCR | IGNCR | IXON), 0u);
+    EXPECT_EQ(during.c_lflag & ISIG, before.c_lflag & ISIG);
+    EXPECT_EQ(during.c_oflag, before.c_oflag);
+    EXPECT_EQ(during.c_cc[VMIN], 1);
+    EXPECT_EQ(during.c_cc[VTIME], 0);
+    // Keys that a terminal would otherwise act on arrive as keys: ^S, ^V and ^O.
+    tovrin.type("\x13\x16\x0f\r\r\r.");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=\x13\x16\x0f;\r\nchar x='\r';\r\nint b=;\r\nsum=;.");
+}
+
+TEST(program_at_a_terminal, waits_for_keys_on_a_nonblocking_terminal) {
+    pty_child tovrin(program, standard_input_and_output_nonblocking);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    usleep(1000 * 1000);  // a key a second later, as a person types
+    tovrin.type("12\r+30\rx");
+    const int status = tovrin.wait();
+    EXPECT_EQ(tovrin.output(), full_transcript);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // It slept while it waited: a wait that spins would have taken most of that second.
+    EXPECT_LT(tovrin.processor_time(), std::chrono::milliseconds(300))
+        << tovrin.processor_time().count() << " us";
+}
+
+// What a crashed full-screen program may leave: no output processing, so a line feed would
+// not return to the left edge; and stripping of the eighth bit of each key.
+void terminal_without_output_processing_and_stripping_keys() {
+    termios attributes{};
+    tcgetattr(STDIN_FILENO, &attributes);
+    attributes.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR);
+    attributes.c_iflag |= ISTRIP;
+    tcsetattr(STDIN_FILENO, TCSANOW, &attributes);
+}
+
+TEST(program_at_a_terminal, left_raw_by_another_program_still_starts_lines_at_the_edge) {
+    pty_child tovrin(program, terminal_without_output_processing_and_stripping_keys);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    // 0xAB is '+' with the eighth bit set: as typed, it is no operator key.
+    tovrin.type(
+        "1\r\xab"
+        "2\r.");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=1;\r\nchar x='\xab';\r\nint b=2;\r\nsum=;.");
+    const termios after = tovrin.attributes();
+    EXPECT_EQ(after.c_oflag & (OPOST | ONLCR), 0u) << "the user's settings come back";
+    EXPECT_EQ(after.c_iflag & ISTRIP, static_cast<tcflag_t>(ISTRIP));
+}
+
+
+class program_that_cannot_write_at_a_terminal : public testing::TestWithParam<unwritable_output> {};
+
+TEST_P(program_that_cannot_write_at_a_terminal, stops_at_once_without_waiting_for_keys) {
+    pty_child tovrin(program, GetParam().child_setup);
+    const int status = tovrin.wait();  // no key is ever typed
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(tovrin.output(), std::string(GetParam().message) + "\r\n");
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(outputs, program_that_cannot_write_at_a_terminal,
+                         testing::ValuesIn(unwritable_outputs),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+#if !TOVRIN_SANITIZED
+// Room to start, and for an operand of a few hundred KiB at most.
+void little_address_space() {
+    const rlimit limit{4 << 20, 4 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    no_core_files();
+}
+
+TEST(program_out_of_memory, at_a_terminal_ends_cleanly_with_the_terminal_restored) {
+    pty_child tovrin(program, little_address_space);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    // Keys as fast as the terminal takes them, until the program has gone.
+    std::atomic<bool> done = false;
+    std::thread typist([&] {
+        const std::string keys(4096, '7');
+        while (!done) {
+            tovrin.type_nonblocking(keys);
+        }
+    });
+    const int status = tovrin.wait();
+    done = true;
+    typist.join();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // Keys typed in the moment between the exit and the end of the typing are echoed by
+    // the terminal itself, now back in its own mode: only those may follow the message.
+    const std::string& output = tovrin.output();
+    const std::string message = "Tovrin: out of memory\r\n";
+    const std::size_t at = output.rfind(message);
+    ASSERT_NE(at, std::string::npos) << testing::PrintToString(output.substr(output.size() - 40));
+    EXPECT_EQ(output.find_first_not_of('7', at + message.size()), std::string::npos)
+        << testing::PrintToString(output.substr(at));
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "child_setups.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+void output_to_a_pipe_nobody_reads() {
+    int ends[2];
+    if (pipe(ends) == 0) {
+        close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+    }
+}
+
+void output_to_full_device() {
+    dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+}
+
+void input_of_endless_zeros() {
+    dup2(open("/dev/zero", O_RDONLY), STDIN_FILENO);
+}
+
+void input_from_a_directory() {
+    dup2(open("/", O_RDONLY | O_DIRECTORY), STDIN_FILENO);
+}
+
+void standard_input_and_output_nonblocking() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+void no_core_files() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}

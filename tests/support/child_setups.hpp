@@ -1,0 +1,20 @@
+// Child setups: what a test arranges in the child just before the program is started.
+#ifndef TESTS_CHILD_SETUPS_HPP
+#define TESTS_CHILD_SETUPS_HPP
+
+// Standard output to a pipe whose reading end is already closed, as when the reader of a
+// pipeline has gone.
+void output_to_a_pipe_nobody_reads();
+// Standard output to /dev/full, where every write fails.
+void output_to_full_device();
+// Standard input from /dev/zero, an endless operand (code 0 never ends one).
+void input_of_endless_zeros();
+// Standard input a directory, whose every read fails (EISDIR).
+void input_from_a_directory();
+// Standard input and output non-blocking, as another program that shares the descriptions
+// may leave them.
+void standard_input_and_output_nonblocking();
+// No core files from a program that a test ends by a signal.
+void no_core_files();
+
+#endif
