@@ -26,7 +26,7 @@ bool key_mode_comes_back(const pty_child& tovrin) {
     return in_key_mode(tovrin.attributes());
 }
 
-TEST(program_as_a_job, suspends_with_the_terminal_restored_and_resumes_in_key_mode) {
+TEST(program_as_a_job, suspends_with_the_terminal_restored_and_resumes_in_key_mode_each_time) {
     pty_child tovrin(program, nullptr, pty_child::mode::as_job);
     const termios before = tovrin.initial_attributes();
     ASSERT_TRUE(tovrin.read_until("int a="));
@@ -34,21 +34,26 @@ TEST(program_as_a_job, suspends_with_the_terminal_restored_and_resumes_in_key_mo
     tovrin.type("12");
     ASSERT_TRUE(tovrin.read_until("12"));
 
-    tovrin.type("\x1a");  // Ctrl-Z
-    ASSERT_TRUE(tovrin.wait_until_stopped());
-    // Measured the moment the shell hears of the stop, before the shell mends it.
-    EXPECT_TRUE(same_attributes(tovrin.attributes_when_stopped(), before));
-
-    tovrin.bring_to_foreground();
-    ASSERT_TRUE(key_mode_comes_back(tovrin));
-    tovrin.type("3\r+30\rx");
+    // The second Ctrl-Z finds the same handling as the first.
+    for (const char* key : {"3", "4"}) {
+        tovrin.type("\x1a");  // Ctrl-Z
+        ASSERT_TRUE(tovrin.wait_until_stopped()) << "before key " << key;
+        // Measured the moment the shell hears of the stop, before the shell mends it.
+        EXPECT_TRUE(same_attributes(tovrin.attributes_when_stopped(), before)) << key;
+        tovrin.bring_to_foreground();
+        ASSERT_TRUE(key_mode_comes_back(tovrin)) << key;
+        tovrin.type(key);
+        ASSERT_TRUE(tovrin.read_until(key));
+    }
+    tovrin.type("\r+30\rx");
     EXPECT_EQ(tovrin.wait(), 0);
-    EXPECT_EQ(tovrin.output(), "int a=123;\r\nchar x='+';\r\nint b=30;\r\nsum=153;x");
+    EXPECT_EQ(tovrin.output(), "int a=1234;\r\nchar x='+';\r\nint b=30;\r\nsum=1264;x");
     EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
 }
 
 // Ways a job leaves the foreground and comes back, each ending with the job in the
-// foreground and its terminal in key mode again.
+// foreground and its terminal in key mode again. While the job is in the background, the
+// terminal is the shell's: at each stop there it must still be in the shell's prompt mode.
 struct job_control_case {
     const char* name;
     pty_child::mode start;
@@ -73,6 +78,8 @@ const job_control_case job_control_cases[] = {
     {"started_in_the_background_then_fg", pty_child::mode::as_background_job, nullptr, false,
      "int a=2;\r\nchar x='+';\r\nint b=3;\r\nsum=5;."},
     {"ctrl_z_then_bg_then_fg", pty_child::mode::as_job, stop_with_ctrl_z, true, after_a_stop},
+    {"sigstop_from_outside_then_bg_then_fg", pty_child::mode::as_job, stop_from_outside, true,
+     after_a_stop},
 };
 
 void PrintTo(const job_control_case& row, std::ostream* out) {
@@ -85,6 +92,7 @@ TEST_P(program_under_job_control, goes_on_in_key_mode_in_the_foreground) {
     const job_control_case& how = GetParam();
     pty_child tovrin(program, nullptr, how.start);
     const termios before = tovrin.initial_attributes();
+    const termios prompt = tovrin.shell_prompt_attributes();
     ASSERT_TRUE(tovrin.read_until("int a="));
     if (how.interrupt != nullptr) {
         ASSERT_TRUE(in_key_mode(tovrin.attributes()));
@@ -93,10 +101,15 @@ TEST_P(program_under_job_control, goes_on_in_key_mode_in_the_foreground) {
         how.interrupt(tovrin);
     }
     ASSERT_TRUE(tovrin.wait_until_stopped());
+    if (how.interrupt == nullptr) {
+        EXPECT_TRUE(same_attributes(tovrin.attributes_when_stopped(), prompt))
+            << "touched from the background at its start";
+    }
     if (how.via_background) {
         tovrin.continue_in_background();
         ASSERT_TRUE(tovrin.wait_until_stopped()) << "a background read must stop it";
-        EXPECT_FALSE(in_key_mode(tovrin.attributes())) << "touched from the background";
+        EXPECT_TRUE(same_attributes(tovrin.attributes_when_stopped(), prompt))
+            << "touched from the background";
     }
     tovrin.bring_to_foreground();
     ASSERT_TRUE(key_mode_comes_back(tovrin));
@@ -107,6 +120,51 @@ TEST_P(program_under_job_control, goes_on_in_key_mode_in_the_foreground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(stops, program_under_job_control, testing::ValuesIn(job_control_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A job that is stopped and then ended with kill %1 ends in the background, while the
+// shell waits at its prompt: the terminal stays in the shell's prompt mode.
+struct ending_in_the_background {
+    const char* name;
+    void (*interrupt)(pty_child&);
+    bool via_background;  // continued with bg first, then stopped by its read
+};
+
+void PrintTo(const ending_in_the_background& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const ending_in_the_background endings_in_the_background[] = {
+    {"sigstop_from_outside", stop_from_outside, false},
+    {"sigstop_from_outside_then_bg", stop_from_outside, true},
+    {"ctrl_z", stop_with_ctrl_z, false},
+    {"ctrl_z_then_bg", stop_with_ctrl_z, true},
+};
+
+class program_ended_in_the_background : public testing::TestWithParam<ending_in_the_background> {
+};
+
+TEST_P(program_ended_in_the_background, leaves_the_shell_its_terminal) {
+    pty_child tovrin(program, nullptr, pty_child::mode::as_job);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("12");
+    ASSERT_TRUE(tovrin.read_until("12"));
+    GetParam().interrupt(tovrin);
+    ASSERT_TRUE(tovrin.wait_until_stopped());
+    if (GetParam().via_background) {
+        tovrin.continue_in_background();
+        ASSERT_TRUE(tovrin.wait_until_stopped()) << "a background read must stop it";
+    }
+    tovrin.kill_stopped_job();
+    const int status = tovrin.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.shell_prompt_attributes()))
+        << "the shell's prompt mode was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(stops, program_ended_in_the_background,
+                         testing::ValuesIn(endings_in_the_background),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -125,6 +125,72 @@ TEST(program_at_a_terminal, with_hangups_ignored_ends_promptly_when_the_terminal
 }
 
 
+// Alone on its terminal the program's process group is orphaned, and the kernel discards
+// the stop that Ctrl-Z asks for (as it does for the first process of a PID namespace): the
+// dialogue goes on, in key mode.
+TEST(program_whose_stop_is_discarded, goes_on_in_key_mode) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1");
+    ASSERT_TRUE(tovrin.read_until("1"));
+    tovrin.type("\x1a");  // Ctrl-Z
+    usleep(200 * 1000);  // time for the stop handler to have run its course
+    EXPECT_TRUE(in_key_mode(tovrin.attributes()));
+    tovrin.type("2\r+3\r.");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=12;\r\nchar x='+';\r\nint b=3;\r\nsum=15;.");
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
+}
+
+#if !TOVRIN_SANITIZED  // a sanitizer's runtime must be the first library loaded
+// A SIGTERM raised inside the tcsetattr() call that puts the terminal in key mode: at the
+// start (the first such call), and in the stop handler once a discarded stop has been
+// handled (the second). Either way the program must end by it with the terminal restored.
+struct signal_while_the_mode_changes {
+    const char* name;
+    const char* at_call;
+    const char* keys_first;  // typed once the dialogue has started, or nullptr
+};
+
+void PrintTo(const signal_while_the_mode_changes& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const signal_while_the_mode_changes mode_change_signals[] = {
+    {"entering_key_mode_at_the_start", "1", nullptr},
+    {"entering_key_mode_again_after_a_discarded_stop", "2", "\x1a"},
+};
+
+class program_signalled_while_the_mode_changes
+    : public testing::TestWithParam<signal_while_the_mode_changes> {};
+
+const char* signal_at_call = nullptr;
+
+void signal_in_tcsetattr() {
+    setenv("LD_PRELOAD", SIGNAL_IN_TCSETATTR, 1);
+    setenv("TCSETATTR_SIGNAL_AT", signal_at_call, 1);
+    no_core_files();
+}
+
+TEST_P(program_signalled_while_the_mode_changes, ends_by_it_with_the_terminal_restored) {
+    signal_at_call = GetParam().at_call;
+    pty_child tovrin(program, signal_in_tcsetattr);
+    const termios before = tovrin.initial_attributes();
+    if (GetParam().keys_first != nullptr) {
+        ASSERT_TRUE(tovrin.read_until("int a="));
+        tovrin.type(GetParam().keys_first);
+    }
+    const int status = tovrin.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(calls, program_signalled_while_the_mode_changes,
+                         testing::ValuesIn(mode_change_signals),
+                         [](const auto& row) { return std::string(row.param.name); });
+#endif
+
 // Sends signals that do not end the program, as fast as it can, until stopped.
 class signal_storm {
 public:

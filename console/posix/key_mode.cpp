@@ -119,7 +119,11 @@ void raise_with_default_action(int signal_number) {
 }
 
 extern "C" void on_ending_signal(int signal_number) {
-    leave_key_mode();
+    // Ended in the background (kill %1 of a stopped job), the terminal is the shell's, in
+    // whatever mode the shell has put there since: it is not this job's to change.
+    if (in_foreground()) {
+        leave_key_mode();
+    }
     raise_with_default_action(signal_number);
     // Still here: as the first process of a PID namespace, the kernel discards a signal
     // whose action is the default. End as that signal would have.
