@@ -1,6 +1,7 @@
 // Any bytes as the keys of one dialogue, ending anywhere: the dialogue never crashes, reads
 // no key past the closing one, and writes the transcript that an independent model of it
 // predicts, piece by piece.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -141,8 +141,7 @@ const ending_in_the_background endings_in_the_background[] = {
     {"ctrl_z_then_bg", stop_with_ctrl_z, true},
 };
 
-class program_ended_in_the_background : public testing::TestWithParam<ending_in_the_background> {
-};
+class program_ended_in_the_background : public testing::TestWithParam<ending_in_the_background> {};
 
 TEST_P(program_ended_in_the_background, leaves_the_shell_its_terminal) {
     pty_child tovrin(program, nullptr, pty_child::mode::as_job);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/pipe_child.hpp"
 #include "support/dialogue_table.hpp"
+#include "support/pipe_child.hpp"
 
 namespace {
 

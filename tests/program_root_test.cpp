@@ -18,7 +18,8 @@ const std::string program = TOVRIN_PROGRAM;
 TEST(program_as_the_first_process_of_a_pid_namespace, still_ends_on_ctrl_c_and_restores) {
     // The kernel discards a signal whose action is the default for such a process. If the
     // test gives up on it, ending unshare ends the namespace and the program with it.
-    const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"};
+    const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork",
+                                              "--kill-child"};
     std::vector<std::string> probe = unshare;
     probe.push_back("/bin/true");
     if (access(unshare[0].c_str(), X_OK) != 0 || run_on_pipes(probe, "").status != 0) {

@@ -124,7 +124,6 @@ TEST(program_at_a_terminal, with_hangups_ignored_ends_promptly_when_the_terminal
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
-
 // Alone on its terminal the program's process group is orphaned, and the kernel discards
 // the stop that Ctrl-Z asks for (as it does for the first process of a PID namespace): the
 // dialogue goes on, in key mode.
@@ -134,7 +133,7 @@ TEST(program_whose_stop_is_discarded, goes_on_in_key_mode) {
     tovrin.type("1");
     ASSERT_TRUE(tovrin.read_until("1"));
     tovrin.type("\x1a");  // Ctrl-Z
-    usleep(200 * 1000);  // time for the stop handler to have run its course
+    usleep(200 * 1000);   // time for the stop handler to have run its course
     EXPECT_TRUE(in_key_mode(tovrin.attributes()));
     tovrin.type("2\r+3\r.");
     EXPECT_EQ(tovrin.wait(), 0);

@@ -110,7 +110,6 @@ TEST(program_at_a_terminal, left_raw_by_another_program_still_starts_lines_at_th
     EXPECT_EQ(after.c_iflag & ISTRIP, static_cast<tcflag_t>(ISTRIP));
 }
 
-
 class program_that_cannot_write_at_a_terminal : public testing::TestWithParam<unwritable_output> {};
 
 TEST_P(program_that_cannot_write_at_a_terminal, stops_at_once_without_waiting_for_keys) {

@@ -69,11 +69,16 @@ void enter_key_mode() {
         return;
     }
     struct termios attributes = user_attributes;
+    // Input bytes as typed: Enter stays CR, a line feed stays LF, Ctrl-S and Ctrl-Q are
+    // keys rather than flow control, and the eighth bit is kept.
     attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | PARMRK);
+    // No line editing and no echo by the terminal (the dialogue echoes), and no Ctrl-V or
+    // Ctrl-O of its own; ISIG stays, so Ctrl-C, Ctrl-\ and Ctrl-Z keep their meaning.
     attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     // A line feed written starts a new line at the left edge, even on a terminal that a
     // crashed full-screen program left without output processing.
     attributes.c_oflag |= OPOST | ONLCR;
+    // Each read returns as soon as one byte is there, and waits for it however long.
     attributes.c_cc[VMIN] = 1;
     attributes.c_cc[VTIME] = 0;
     if (key_mode_on != 0 && already_set(attributes)) {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "../console_io.hpp"
+#include "console_io.hpp"
 #include "key_mode.hpp"
 
 // The console of a POSIX system. Keys come from standard input, one byte per read() so that

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "../console_io.hpp"
+#include "console_io.hpp"
 
 // The console of a Windows system. With a console on standard input, keys come from the
 // runtime's console reader (_getch, and _getche, which echoes to the console itself). The

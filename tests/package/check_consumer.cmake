@@ -1,6 +1,7 @@
 # cmake -P check_consumer.cmake: builds and runs the consumer program one way, against the
-# installed tree PREFIX (or the sources, for add_subdirectory), in the scratch folder WORK.
-#   -DMODE=find_package|pkg_config|add_subdirectory -DPREFIX=... -DWORK=... -DSOURCE=...
+# installed tree PREFIX, in the scratch folder WORK. (A consumer that builds Velmora from its
+# sources with add_subdirectory is check_subproject.cmake's.)
+#   -DMODE=find_package|pkg_config -DPREFIX=... -DWORK=...
 #   -DCXX=compiler -DBREAK=header|library|target (optional) -DLIBDIR=lib (the default)
 #   -DTOOLCHAIN=file -DRUNNER=command (optional: a cross-build, and what runs its programs;
 #   the library is then put beside the program, as Windows finds DLLs)
@@ -37,16 +38,11 @@ if(BREAK)
     endif()
 endif()
 
-# Runs one step; returns its status in ${result}, and stops on failure unless BREAK is set.
-function(step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
-                    ERROR_VARIABLE out)
-    set(result ${status} PARENT_SCOPE)
-    set(output "${out}" PARENT_SCOPE)
-    if(NOT status EQUAL 0 AND NOT BREAK)
-        message(FATAL_ERROR "failed: ${ARGN}\n${out}")
-    endif()
-endfunction()
+include(${here}/run_or_fail.cmake)
+# With BREAK, the steps are expected to fail somewhere: their results are looked at instead.
+if(BREAK)
+    set(RUN_MAY_FAIL ON)
+endif()
 
 set(program ${WORK}/build/consumer)
 set(cross)
@@ -59,33 +55,27 @@ if(TOOLCHAIN)
     set(cross -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
               "-DCMAKE_EXE_LINKER_FLAGS=-static-libgcc -static-libstdc++")
 endif()
-if(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
-    if(MODE STREQUAL "find_package")
-        set(project ${here}/consumer)
-        set(locate -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-                   -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
-        if(TOOLCHAIN)
-            # A cross toolchain searches only its own root for packages: name this one.
-            list(APPEND locate -DVelmora_DIR=${prefix}/${LIBDIR}/cmake/Velmora)
-        endif()
-    else()
-        set(project ${here}/consumer_subdirectory)
-        set(locate -DVELMORA_SOURCE_DIR=${SOURCE})
+if(MODE STREQUAL "find_package")
+    set(locate -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+               -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
+    if(TOOLCHAIN)
+        # A cross toolchain searches only its own root for packages: name this one.
+        list(APPEND locate -DVelmora_DIR=${prefix}/${LIBDIR}/cmake/Velmora)
     endif()
-    step(${CMAKE_COMMAND} -S ${project} -B ${WORK}/build -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
-         ${cross} ${locate})
+    run(${CMAKE_COMMAND} -S ${here}/consumer -B ${WORK}/build -G Ninja
+        -DCMAKE_CXX_COMPILER=${CXX} ${cross} ${locate})
     if(result EQUAL 0)
-        step(${CMAKE_COMMAND} --build ${WORK}/build)
+        run(${CMAKE_COMMAND} --build ${WORK}/build)
     endif()
     set(run_environment)
 elseif(MODE STREQUAL "pkg_config")
     set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/${LIBDIR}/pkgconfig)
-    step(pkg-config --cflags --libs velmora)
+    run(pkg-config --cflags --libs velmora)
     string(STRIP "${output}" flags)
     separate_arguments(flags UNIX_COMMAND "${flags}")
     if(result EQUAL 0)
         file(MAKE_DIRECTORY ${WORK}/build)
-        step(${CXX} -std=c++20 ${here}/consumer/main.cpp ${flags} ${static_runtime}
+        run(${CXX} -std=c++20 ${here}/consumer/main.cpp ${flags} ${static_runtime}
              -o ${program})
     endif()
     set(run_environment ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR})
@@ -94,7 +84,7 @@ else()
 endif()
 
 if(OBJDUMP AND result EQUAL 0)
-    step(${OBJDUMP} -p ${program})
+    run(${OBJDUMP} -p ${program})
     foreach(name IN LISTS IMPORTS)
         string(FIND "${output}" " ${name}\n" at)
         if(at EQUAL -1)
@@ -109,7 +99,7 @@ if(RUNNER)
     endif()
 endif()
 if(result EQUAL 0)
-    step(${run_environment} ${program})
+    run(${run_environment} ${program})
     string(REPLACE "\r\n" "\n" output "${output}")
     if(result EQUAL 0 AND NOT output STREQUAL "all four entry points agree\n")
         message(FATAL_ERROR "the consumer said: ${output}")

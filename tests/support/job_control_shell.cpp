@@ -26,8 +26,8 @@ struct termios shell_prompt_mode(const struct termios& cooked) {
     return prompt;
 }
 
-void run_as_job_control_shell(const std::string& program, void (*child_setup)(),
-                              bool in_foreground, int reports, int commands) {
+void run_as_job_control_shell(const std::string& program, void (*child_setup)(), bool in_foreground,
+                              int reports, int commands) {
     signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
     struct termios cooked {};
     tcgetattr(STDIN_FILENO, &cooked);
