@@ -12,6 +12,9 @@ inline constexpr int end_of_input = -1;
 //   key()         waits for one key and returns its code, without echo; end_of_input once
 //                 input has ended, and on every call after that;
 //   echoed_key()  the same, with the key echoed by the reader (nothing at end_of_input);
+//   closing_key() the same for the key that ends the dialogue, of which nothing may be left
+//                 for the next program to read: where one key comes as several codes, all of
+//                 them are taken (only the first is echoed, and returned);
 //   write(bytes)  writes the bytes to the transcript, visible before the next key is read.
 // A console that cannot write keeps that to itself, for its owner to report, and then
 // reads no further key, so that the dialogue ends at once.
@@ -19,6 +22,7 @@ template <class T>
 concept console_io = requires(T& console, std::string_view bytes) {
     { console.key() } -> std::same_as<int>;
     { console.echoed_key() } -> std::same_as<int>;
+    { console.closing_key() } -> std::same_as<int>;
     console.write(bytes);
 };
 

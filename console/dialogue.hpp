@@ -79,7 +79,7 @@ dialogue_end run_dialogue(Console& console) {
         dialogue_detail::write_decimal(console, *result);
     }
     console.write(";");
-    console.echoed_key();
+    console.closing_key();
     return dialogue_end::completed;
 }
 

@@ -110,6 +110,72 @@ TEST(program_at_a_terminal, left_raw_by_another_program_still_starts_lines_at_th
     EXPECT_EQ(after.c_iflag & ISTRIP, static_cast<tcflag_t>(ISTRIP));
 }
 
+// A closing key of several bytes is taken whole: nothing of it is left in the terminal's
+// queue for the shell (which would read the rest of an arrow key as typed text), and the
+// echo is its first byte alone.
+struct closing_key_case {
+    const char* name;
+    const char* key;
+    const char* echo;
+};
+
+void PrintTo(const closing_key_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const closing_key_case closing_keys[] = {
+    {"up_arrow", "\x1b[A", "\x1b"},
+    {"f1", "\x1bOP", "\x1b"},
+    {"delete", "\x1b[3~", "\x1b"},
+    {"shift_f5", "\x1b[15;2~", "\x1b"},
+    {"alt_x", "\x1bx", "\x1b"},
+    {"u_umlaut_in_utf8", "\xc3\xbc", "\xc3"},
+    {"euro_sign_in_utf8", "\xe2\x82\xac", "\xe2"},
+    {"plain_q", "q", "q"},
+};
+
+class closing_key_at_a_terminal : public testing::TestWithParam<closing_key_case> {};
+
+TEST_P(closing_key_at_a_terminal, is_taken_whole_and_echoed_as_its_first_byte) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1\r+2\r");
+    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    tovrin.type(GetParam().key);
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(tovrin.output(),
+              std::string("int a=1;\r\nchar x='+';\r\nint b=2;\r\nsum=3;") + GetParam().echo);
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, closing_key_at_a_terminal, testing::ValuesIn(closing_keys),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A key that could begin a longer one (Escape, a lone UTF-8 lead byte) is waited on only a
+// moment: a key typed well after it is not taken as its rest, and stays for the next reader.
+class closing_key_then_another_key_later : public testing::TestWithParam<const char*> {};
+
+TEST_P(closing_key_then_another_key_later, leaves_the_later_key_for_the_next_reader) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1\r+2\r");
+    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    tovrin.type(GetParam());
+    usleep(300 * 1000);  // a person's next key, not the rest of the same one
+    tovrin.type("z");
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(tovrin.take_unread_input(), "z");
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, closing_key_then_another_key_later,
+                         testing::Values("\x1b", "\xc3", "q"), [](const auto& row) {
+                             return std::string(row.param[0] == '\x1b' ? "escape"
+                                                : row.param[0] == 'q'  ? "plain_q"
+                                                                       : "utf8_lead_byte");
+                         });
+
 class program_that_cannot_write_at_a_terminal : public testing::TestWithParam<unwritable_output> {};
 
 TEST_P(program_that_cannot_write_at_a_terminal, stops_at_once_without_waiting_for_keys) {

@@ -16,6 +16,9 @@ class platform_console final {
 public:
     int key();
     int echoed_key();
+    // At a terminal, reads the rest of a key of several bytes too (key_extent.hpp), waiting
+    // a moment for each further byte; the echo is of the first byte alone.
+    int closing_key();
     void write(std::string_view bytes);
 
     // The error number of the write that failed, or 0. After a failed write the console

@@ -9,34 +9,37 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "write_all.hpp"
+
 namespace {
 
 constexpr int standard_input = 0;
 constexpr int standard_output = 1;
 constexpr int standard_error = 2;
 
-bool console_on_standard_input() {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+// One write of a first part of the bytes to a runtime file descriptor: how many it took,
+// or the negated error number. The runtime reports a pipe whose reader has gone (Windows
+// says "being closed" or "not connected") as EINVAL; it is told as EPIPE, the broken pipe
+// that it is.
+long write_some(int fd, std::string_view bytes) {
+    const int wrote = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+    if (wrote >= 0) {
+        return wrote;
+    }
+    const DWORD cause = GetLastError();
+    if (cause == ERROR_BROKEN_PIPE || cause == ERROR_NO_DATA || cause == ERROR_PIPE_NOT_CONNECTED) {
+        return -EPIPE;
+    }
+    return -errno;
 }
 
-// Writes all the bytes to a runtime file descriptor; false on an error, with errno set.
-// The runtime reports a pipe whose reader has gone (Windows says "being closed" or "not
-// connected") as EINVAL; it is told as EPIPE, the broken pipe that it is.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const int wrote = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
-        if (wrote < 0) {
-            const DWORD cause = GetLastError();
-            if (cause == ERROR_BROKEN_PIPE || cause == ERROR_NO_DATA ||
-                cause == ERROR_PIPE_NOT_CONNECTED) {
-                errno = EPIPE;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
+int write_all_to(int fd, std::string_view bytes) {
+    return write_all(bytes, [fd](std::string_view rest) { return write_some(fd, rest); });
+}
+
+bool is_console(DWORD standard_handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(standard_handle), &mode) != 0;
 }
 
 // A key from one of the runtime's console readers; its EOF ends the input for good.
@@ -51,7 +54,9 @@ int runtime_key(int (*reader)(), bool& input_ended) {
 
 }  // namespace
 
-platform_console::platform_console() : from_console_(console_on_standard_input()) {
+platform_console::platform_console()
+    : from_console_(is_console(STD_INPUT_HANDLE)),
+      echo_by_reader_(from_console_ && is_console(STD_OUTPUT_HANDLE)) {
     if (!from_console_) {
         // Keys as the bytes they are: no CR LF folding, no end of input at Ctrl-Z.
         _setmode(standard_input, _O_BINARY);
@@ -74,16 +79,24 @@ int platform_console::key() {
 }
 
 int platform_console::echoed_key() {
-    return from_console_ ? runtime_key(_getche, input_ended_) : key_echoed_by_writing(*this);
+    return echo_by_reader_ ? runtime_key(_getche, input_ended_) : key_echoed_by_writing(*this);
+}
+
+int platform_console::closing_key() {
+    // The runtime's reader keeps the second code of a two-code key to itself, and it goes
+    // with the process: nothing of the key is left for the next program.
+    return echoed_key();
 }
 
 void platform_console::write(std::string_view bytes) {
-    if (write_error_ == 0 && !write_all(standard_output, bytes)) {
-        write_error_ = errno;
-        input_ended_ = true;  // the transcript is lost: nothing is gained by more keys
+    if (write_error_ == 0) {
+        write_error_ = write_all_to(standard_output, bytes);
+        if (write_error_ != 0) {
+            input_ended_ = true;  // the transcript is lost: nothing is gained by more keys
+        }
     }
 }
 
 void write_to_standard_error(std::string_view bytes) {
-    write_all(standard_error, bytes);
+    write_all_to(standard_error, bytes);  // if that fails too, there is nowhere left to say it
 }

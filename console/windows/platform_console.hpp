@@ -6,16 +6,19 @@
 #include "console_io.hpp"
 
 // The console of a Windows system. With a console on standard input, keys come from the
-// runtime's console reader (_getch, and _getche, which echoes to the console itself). The
-// runtime's reader ignores a redirected standard input, so without a console the keys are
-// read from standard input one byte per read, unaltered, exactly as on POSIX systems, and
-// echoed keys are echoed through standard output. The transcript goes to standard output
-// unbuffered in text mode, so each line feed reaches the console or a file as CR LF.
+// runtime's console reader (_getch, and _getche, which echoes to the console itself, when
+// standard output is that console too). The runtime's reader ignores a redirected standard
+// input, so without a console the keys are read from standard input one byte per read,
+// unaltered, exactly as on POSIX systems. Wherever the reader does not echo to standard
+// output, echoed keys are echoed through standard output, so that a transcript redirected
+// to a file is whole. The transcript goes to standard output unbuffered in text mode, so
+// each line feed reaches the console or a file as CR LF.
 class platform_console final {
 public:
     platform_console();
     int key();
     int echoed_key();
+    int closing_key();
     void write(std::string_view bytes);
 
     // The error number of the write that failed, or 0. After a failed write the console
@@ -24,6 +27,7 @@ public:
 
 private:
     bool from_console_;
+    bool echo_by_reader_;  // keys from the console, and the transcript to it as well
     bool input_ended_ = false;
     int write_error_ = 0;
 };

@@ -34,6 +34,8 @@ public:
         }
         return code;
     }
+    // A script's keys are one code each, as a pipe's bytes are.
+    int closing_key() { return echoed_key(); }
     void write(std::string_view bytes) { transcript.append(bytes); }
 
     // How many keys the dialogue has taken.
