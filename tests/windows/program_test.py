@@ -222,6 +222,26 @@ class at_a_console(unittest.TestCase):
                 self.tearDown()
                 self.new_server()
 
+    def test_a_transcript_redirected_to_a_file_is_whole(self):
+        # Keys from the console, the transcript to a file: the operator and closing keys are
+        # echoed into the file like the rest, not to the console by the runtime's reader.
+        with tempfile.TemporaryDirectory() as folder:
+            transcript = os.path.join(folder, "transcript.txt")
+            command = (f"{RUNNER} {TOVRIN} > {transcript}; echo \"[status $?]\"; "
+                       f"sleep {DEADLINE}")
+            self.tmux("new-session", "-d", "-x", "100", "-y", "12", command)
+            deadline = time.monotonic() + DEADLINE
+            while not os.path.exists(transcript) or os.path.getsize(transcript) < 6:
+                if time.monotonic() > deadline:
+                    self.fail("the program never started writing its transcript")
+                time.sleep(0.05)
+            for key in ("1", "2", "Enter", "+", "3", "Enter", "q"):
+                self.tmux("send-keys", *(["Enter"] if key == "Enter" else ["-l", key]))
+            self.wait_for("[status 0]")
+            with open(transcript, "rb") as written:
+                self.assertEqual(written.read(),
+                                 b"int a=12;\r\nchar x='+';\r\nint b=3;\r\nsum=15;q")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
