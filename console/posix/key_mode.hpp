@@ -10,8 +10,10 @@
 // the process (which then ends by that same signal, or, where the kernel discards it as it
 // does for the first process of a PID namespace, exits with 128 plus its number), and a
 // job-control stop, Ctrl-Z or a SIGSTOP from outside, after which the key mode comes back
-// when the program is continued in the foreground. Standard input that is not a terminal
-// is left alone. Only one key_mode may exist at a time.
+// when the program is continued in the foreground. A job in the background never touches
+// the terminal, which is the shell's then: not at its start, not when continued there, and
+// not when a signal ends it there. Standard input that is not a terminal is left alone.
+// Only one key_mode may exist at a time.
 class key_mode {
 public:
     key_mode();
