@@ -8,6 +8,9 @@
 #   -DOBJDUMP=objdump -DIMPORTS=name;... (optional: names the program must import)
 # With BREAK, a copy of the installed tree is damaged first, and the check passes only if
 # the consumer then fails: the consumer tests can tell a wrong package from a right one.
+# The header and the library are damaged rather than removed, so that the consumer fails
+# even on a machine where another Velmora is installed for the compiler or the linker to
+# find instead: it must take both from the tree it is pointed at.
 cmake_minimum_required(VERSION 3.25)
 set(here ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE ${WORK})
@@ -20,15 +23,19 @@ endif()
 if(BREAK)
     set(prefix ${WORK}/broken-prefix)
     file(COPY ${PREFIX}/ DESTINATION ${prefix})
-    # The copy is an install of its own: its pkg-config file names its own prefix.
+    # The copy is an install of its own: a pkg-config file that names its prefix (rather
+    # than one relative to itself) must name the copy's.
     file(READ ${prefix}/${LIBDIR}/pkgconfig/velmora.pc pc)
     string(REPLACE "prefix=${PREFIX}" "prefix=${prefix}" pc "${pc}")
     file(WRITE ${prefix}/${LIBDIR}/pkgconfig/velmora.pc "${pc}")
     if(BREAK STREQUAL "header")
-        file(REMOVE ${prefix}/include/velmora/arithmetic.hpp)
+        file(WRITE ${prefix}/include/velmora/arithmetic.hpp
+             "#error the damaged header of the tree under test\n")
     elseif(BREAK STREQUAL "library")
-        file(GLOB libraries ${prefix}/${LIBDIR}/libVelmora.so*)
-        file(REMOVE ${libraries})
+        file(GLOB libraries LIST_DIRECTORIES false ${prefix}/${LIBDIR}/libVelmora.so.*.*)
+        foreach(library ${libraries})
+            file(WRITE ${library} "not a library: the damaged one of the tree under test\n")
+        endforeach()
     elseif(BREAK STREQUAL "target")
         file(READ ${prefix}/${LIBDIR}/cmake/Velmora/VelmoraTargets.cmake targets)
         string(REPLACE "Velmora::Velmora" "Velmora::Renamed" targets "${targets}")
@@ -84,7 +91,8 @@ else()
 endif()
 
 if(OBJDUMP AND result EQUAL 0)
-    run(${OBJDUMP} -p ${program})
+    # Tools whose output is parsed run in the C locale, untranslated.
+    run(${CMAKE_COMMAND} -E env LC_ALL=C ${OBJDUMP} -p ${program})
     foreach(name IN LISTS IMPORTS)
         string(FIND "${output}" " ${name}\n" at)
         if(at EQUAL -1)
@@ -107,7 +115,7 @@ if(result EQUAL 0)
 endif()
 
 if(BREAK AND result EQUAL 0)
-    message(FATAL_ERROR "the consumer built and ran against a package with no ${BREAK}")
+    message(FATAL_ERROR "the consumer built and ran against a package with a damaged ${BREAK}")
 elseif(BREAK)
-    message(STATUS "the consumer failed, as it must without the ${BREAK}:\n${output}")
+    message(STATUS "the consumer failed, as it must with a damaged ${BREAK}:\n${output}")
 endif()

@@ -80,8 +80,9 @@ def setUpModule():
 
 class pe_files(unittest.TestCase):
     def headers(self, path):
+        # In the C locale: the parsing below reads objdump's untranslated headings.
         return subprocess.run([OBJDUMP, "-p", "-f", path], capture_output=True, text=True,
-                              check=True).stdout
+                              check=True, env=dict(os.environ, LC_ALL="C")).stdout
 
     def imports(self, headers):
         """{dll: [names]} from objdump's import tables."""
