@@ -6,7 +6,11 @@ set(CPACK_PACKAGE_VENDOR "The Tovrin and Velmora developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "integer arithmetic at the console, and its library")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
+# The Windows binaries are stripped as they are linked (a strip afterwards would write the
+# time into their headers).
+if(NOT WIN32)
+    set(CPACK_STRIP_FILES ON)
+endif()
 set(CPACK_SOURCE_GENERATOR "")
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
@@ -16,6 +20,17 @@ if(WIN32)
     set(CPACK_SYSTEM_NAME windows-x86)
 else()
     set(CPACK_GENERATOR TGZ)
+endif()
+
+# Archives whose bytes depend on nothing but their files, written again by a script of ours.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+    # (CPack hands its scripts only the variables named CPACK_*.)
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible_archives.cmake)
+    set(CPACK_VELMORA_PYTHON ${Python3_EXECUTABLE})
+    set(CPACK_VELMORA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+else()
+    message(WARNING "no Python: the archives that cpack writes will not be reproducible")
 endif()
 
 include(CPack)

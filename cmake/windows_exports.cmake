@@ -30,8 +30,12 @@ if(NOT CMAKE_DLLTOOL)
            ${CMAKE_CXX_COMPILER})
     find_program(CMAKE_DLLTOOL NAMES ${dlltool_guess} dlltool REQUIRED)
 endif()
+# dlltool names the archive's members and symbols after the path it is given for the
+# library, so it runs in the library's folder with the bare file name: the archive is then
+# the same wherever the build is.
 add_custom_command(TARGET Velmora POST_BUILD
-    COMMAND ${CMAKE_DLLTOOL} -d ${gnu_def_file} -l $<TARGET_LINKER_FILE:Velmora>
+    COMMAND ${CMAKE_DLLTOOL} -d ${gnu_def_file} -l $<TARGET_LINKER_FILE_NAME:Velmora>
+    WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:Velmora>
     COMMENT "Writing the MinGW import library libVelmora.dll.a" VERBATIM)
 
 find_program(VELMORA_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 llvm-dlltool-15
