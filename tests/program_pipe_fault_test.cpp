@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "support/child_exec.hpp"
 #include "support/child_setups.hpp"
 #include "support/dialogue_table.hpp"
 #include "support/pipe_child.hpp"
@@ -54,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(outputs, program_that_cannot_write, testing::ValuesIn(u
 TEST(program_with_a_slow_reader, waits_for_room_on_a_nonblocking_output) {
     const std::string operand(200000, '7');
     const pipe_run run =
-        run_on_pipes({program}, operand + "\r+1\rx", standard_input_and_output_nonblocking,
-                     std::chrono::milliseconds(300));
+        run_on_pipes(on_the_target(program), operand + "\r+1\rx",
+                     standard_input_and_output_nonblocking, std::chrono::milliseconds(300));
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.output, "int a=" + operand + ";\nchar x='+';\nint b=1;\nsum=-2147483648;x");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
@@ -144,6 +145,9 @@ const memory_limit memory_limits[] = {
 class program_out_of_memory_on_a_pipe : public testing::TestWithParam<memory_limit> {};
 
 TEST_P(program_out_of_memory_on_a_pipe, ends_with_a_message_and_failure) {
+    if (TOVRIN_EMULATED) {
+        GTEST_SKIP() << "qemu-user applies no RLIMIT_AS or RLIMIT_DATA to the program it runs";
+    }
     const pipe_run run = run_on_pipes(program, "", GetParam().child_setup);
     EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;

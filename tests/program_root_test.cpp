@@ -16,6 +16,10 @@ namespace {
 const std::string program = TOVRIN_PROGRAM;
 
 TEST(program_as_the_first_process_of_a_pid_namespace, still_ends_on_ctrl_c_and_restores) {
+    if (TOVRIN_EMULATED) {
+        GTEST_SKIP() << "qemu-user carries out a signal's default action itself, so the "
+                        "kernel's rule for the first process of a PID namespace never meets it";
+    }
     // The kernel discards a signal whose action is the default for such a process. If the
     // test gives up on it, ending unshare ends the namespace and the program with it.
     const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork",

@@ -52,6 +52,9 @@ void PrintTo(const interruption& row, std::ostream* out) {
 class interrupted_at_a_terminal : public testing::TestWithParam<interruption> {};
 
 TEST_P(interrupted_at_a_terminal, ends_by_the_signal_with_the_terminal_restored) {
+    if (TOVRIN_EMULATED && GetParam().sent == SIGRTMAX) {
+        GTEST_SKIP() << "qemu-user keeps SIGRTMAX for itself and never delivers it";
+    }
     pty_child tovrin(program, no_core_files);
     const termios before = tovrin.initial_attributes();
     ASSERT_TRUE(tovrin.read_until("int a="));

@@ -200,6 +200,9 @@ void little_address_space() {
 }
 
 TEST(program_out_of_memory, at_a_terminal_ends_cleanly_with_the_terminal_restored) {
+    if (TOVRIN_EMULATED) {
+        GTEST_SKIP() << "qemu-user applies no RLIMIT_AS to the program it runs";
+    }
     pty_child tovrin(program, little_address_space);
     ASSERT_TRUE(tovrin.read_until("int a="));
     // Keys as fast as the terminal takes them, until the program has gone.

@@ -3,8 +3,9 @@
 # sources with add_subdirectory is check_subproject.cmake's.)
 #   -DMODE=find_package|pkg_config -DPREFIX=... -DWORK=...
 #   -DCXX=compiler -DBREAK=header|library|target (optional) -DLIBDIR=lib (the default)
-#   -DTOOLCHAIN=file -DRUNNER=command (optional: a cross-build, and what runs its programs;
-#   the library is then put beside the program, as Windows finds DLLs)
+#   -DTOOLCHAIN=file -DRUNNER=command (optional: a cross-build, and what runs its programs,
+#   its words separated by '|'); -DWINDOWS=ON for a Windows one (the library is then put
+#   beside the program, as Windows finds DLLs)
 #   -DOBJDUMP=objdump -DIMPORTS=name;... (optional: names the program must import)
 # With BREAK, a copy of the installed tree is damaged first, and the check passes only if
 # the consumer then fails: the consumer tests can tell a wrong package from a right one.
@@ -51,16 +52,16 @@ if(BREAK)
     set(RUN_MAY_FAIL ON)
 endif()
 
+include(${here}/cross_target.cmake)
 set(program ${WORK}/build/consumer)
-set(cross)
+set(cross ${toolchain_arguments})
 set(static_runtime)
-if(TOOLCHAIN)
+if(WINDOWS)
     # The compiler's runtimes linked in, so the program needs only the DLL beside it. (Not
     # -static, which would have the linker look for a static Velmora.)
     set(program ${program}.exe)
     set(static_runtime -static-libgcc -static-libstdc++)
-    set(cross -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-              "-DCMAKE_EXE_LINKER_FLAGS=-static-libgcc -static-libstdc++")
+    list(APPEND cross "-DCMAKE_EXE_LINKER_FLAGS=-static-libgcc -static-libstdc++")
 endif()
 if(MODE STREQUAL "find_package")
     set(locate -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
@@ -100,12 +101,13 @@ if(OBJDUMP AND result EQUAL 0)
         endif()
     endforeach()
 endif()
-if(RUNNER)
-    set(run_environment ${RUNNER})
+if(WINDOWS)
+    set(run_environment)
     if(result EQUAL 0)
         file(COPY ${prefix}/bin/Velmora.dll DESTINATION ${WORK}/build)
     endif()
 endif()
+list(APPEND run_environment ${RUNNER})
 if(result EQUAL 0)
     run(${run_environment} ${program})
     string(REPLACE "\r\n" "\n" output "${output}")

@@ -1,13 +1,16 @@
 # cmake -P check_pc_file.cmake: velmora.pc names the library folder as it was given, also
 # when CMAKE_INSTALL_LIBDIR is an absolute path outside the prefix.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
+#   -DTOOLCHAIN=file (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 set(libdir ${WORK}/elsewhere/lib)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/cross_target.cmake)
 
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
+    ${toolchain_arguments}
     -DVELMORA_BUILD_TESTS=OFF -DCMAKE_INSTALL_LIBDIR=${libdir})
 run(${CMAKE_COMMAND} --build ${WORK}/build)
 run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix --component development)

@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 void fail_with_errno(const char* what) {
@@ -35,14 +37,36 @@ void exec_in_child(const std::vector<std::string>& command, void (*child_setup)(
     if (child_setup != nullptr) {
         child_setup();
     }
+    std::vector<std::string> words = command;
+    // A library that the setup preloads is the target's: under an emulator it goes to the
+    // emulated program alone, not to the emulator, which is a program of this machine.
+    const std::vector<std::string> emulator = on_the_target("");
+    const char* preload = getenv("LD_PRELOAD");
+    if (emulator.size() > 1 && preload != nullptr && words[0] == emulator[0]) {
+        words.insert(words.begin() + 1, {"-E", std::string("LD_PRELOAD=") + preload});
+        unsetenv("LD_PRELOAD");
+    }
     std::vector<char*> arguments;
-    arguments.reserve(command.size() + 1);
-    for (const std::string& argument : command) {
+    arguments.reserve(words.size() + 1);
+    for (const std::string& argument : words) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
     arguments.push_back(nullptr);
     execv(arguments[0], arguments.data());
     _exit(126);
+}
+
+std::vector<std::string> on_the_target(const std::string& program) {
+    // The emulator's words, separated by '|' (TARGET_EMULATOR is empty without one).
+    std::vector<std::string> command;
+    const std::string_view emulator = TARGET_EMULATOR;
+    for (std::size_t at = 0; at < emulator.size();) {
+        const std::size_t end = std::min(emulator.find('|', at), emulator.size());
+        command.emplace_back(emulator.substr(at, end - at));
+        at = end + 1;
+    }
+    command.push_back(program);
+    return command;
 }
 
 void append_available(int fd, std::string& into, bool& open) {

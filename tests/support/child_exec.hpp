@@ -25,6 +25,11 @@ int milliseconds_until(test_clock::time_point deadline);
 // then the command (command[0] is the program's path). Exits 126 if the exec fails.
 [[noreturn]] void exec_in_child(const std::vector<std::string>& command, void (*child_setup)());
 
+// The command that runs a program built for the target: the program itself, or, in a cross
+// build whose programs this machine runs under an emulator, the emulator's command with the
+// program after it.
+std::vector<std::string> on_the_target(const std::string& program);
+
 // Appends what one read() of fd gives; open becomes false at its end or on an error.
 void append_available(int fd, std::string& into, bool& open);
 

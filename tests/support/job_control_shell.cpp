@@ -26,8 +26,8 @@ struct termios shell_prompt_mode(const struct termios& cooked) {
     return prompt;
 }
 
-void run_as_job_control_shell(const std::string& program, void (*child_setup)(), bool in_foreground,
-                              int reports, int commands) {
+void run_as_job_control_shell(const std::vector<std::string>& command, void (*child_setup)(),
+                              bool in_foreground, int reports, int commands) {
     signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
     struct termios cooked {};
     tcgetattr(STDIN_FILENO, &cooked);
@@ -43,7 +43,7 @@ void run_as_job_control_shell(const std::string& program, void (*child_setup)(),
         }
         close(reports);
         close(commands);
-        exec_in_child({program}, child_setup);
+        exec_in_child(command, child_setup);
     }
     setpgid(job, job);
     if (in_foreground) {
@@ -70,14 +70,14 @@ void run_as_job_control_shell(const std::string& program, void (*child_setup)(),
         tcsetattr(STDIN_FILENO, TCSADRAIN, &prompt);
         send(reports, "S", 1);
         send(reports, &job_mode, sizeof job_mode);
-        char command = 0;
-        if (read(commands, &command, 1) != 1) {
+        char order = 0;
+        if (read(commands, &order, 1) != 1) {
             _exit(0);
         }
-        if (command == 'F') {
+        if (order == 'F') {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &cooked);
             tcsetpgrp(STDIN_FILENO, job);
-        } else if (command == 'K') {
+        } else if (order == 'K') {
             kill(-job, SIGTERM);
         }
         kill(-job, SIGCONT);

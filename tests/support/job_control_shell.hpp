@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Reports from the shell, on its report pipe:
 //   'J' and the job's pid_t, once it has started;
@@ -22,8 +23,9 @@
 //       has it.
 // The prompt mode is a readline's (see shell_prompt_mode); the shell is in it whenever it
 // waits for a command, and a job started in the background starts with the terminal in it.
-[[noreturn]] void run_as_job_control_shell(const std::string& program, void (*child_setup)(),
-                                           bool in_foreground, int reports, int commands);
+[[noreturn]] void run_as_job_control_shell(const std::vector<std::string>& command,
+                                           void (*child_setup)(), bool in_foreground, int reports,
+                                           int commands);
 
 // The mode in which the shell waits for a command, given the terminal's cooked mode: no
 // canonical input, no echo, no CR-to-LF translation, as a line editor sets it.

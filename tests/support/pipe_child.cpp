@@ -98,7 +98,7 @@ std::string left_in(int input) {
 }  // namespace
 
 pipe_run run_on_pipes(const std::string& program, std::string_view input, void (*child_setup)()) {
-    return run_on_pipes(std::vector<std::string>{program}, input, child_setup);
+    return run_on_pipes(on_the_target(program), input, child_setup);
 }
 
 pipe_run run_on_pipes(const std::vector<std::string>& command, std::string_view input,

@@ -29,7 +29,7 @@ std::chrono::microseconds processor_time_of(const rusage& usage) {
 }  // namespace
 
 pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how)
-    : pty_child(std::vector<std::string>{program}, child_setup, how) {}
+    : pty_child(on_the_target(program), child_setup, how) {}
 
 pty_child::pty_child(const std::vector<std::string>& command, void (*child_setup)(), mode how) {
     const bool as_job = how != mode::alone;
@@ -54,7 +54,7 @@ pty_child::pty_child(const std::vector<std::string>& command, void (*child_setup
             close(fd);
         }
         if (as_job) {
-            run_as_job_control_shell(command[0], child_setup, how == mode::as_job, to_test[1],
+            run_as_job_control_shell(command, child_setup, how == mode::as_job, to_test[1],
                                      to_shell[0]);
         }
         close(to_test[1]);

@@ -21,9 +21,10 @@
 class pty_child {
 public:
     enum class mode { alone, as_job, as_background_job };
+    // A program built for the target (child_exec.hpp's on_the_target).
     explicit pty_child(const std::string& program, void (*child_setup)() = nullptr,
                        mode how = mode::alone);
-    // The same for a command with arguments (alone only); command[0] is the program's path.
+    // A command with arguments, run as it is given; command[0] is the program's path.
     explicit pty_child(const std::vector<std::string>& command, void (*child_setup)() = nullptr,
                        mode how = mode::alone);
     ~pty_child();
