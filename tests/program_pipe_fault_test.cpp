@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 const std::string program = TOVRIN_PROGRAM;
 
 TEST(program_with_its_reader_gone, ends_by_sigpipe_as_pipeline_programs_do) {
@@ -127,8 +129,7 @@ void endless_second_operand_in_little_data() {
 struct memory_limit {
     const char* name;
     void (*child_setup)();
-    const char* starts_with;
-    std::size_t starts_with_size;
+    std::string_view starts_with;
 };
 
 void PrintTo(const memory_limit& row, std::ostream* out) {
@@ -136,10 +137,10 @@ void PrintTo(const memory_limit& row, std::ostream* out) {
 }
 
 const memory_limit memory_limits[] = {
-    {"address_space", endless_operand_in_little_address_space, "int a=\0\0\0", 9},
-    {"data", endless_operand_in_little_data, "int a=\0\0\0", 9},
+    {"address_space", endless_operand_in_little_address_space, "int a=\0\0\0"sv},
+    {"data", endless_operand_in_little_data, "int a=\0\0\0"sv},
     {"data_in_operand_b", endless_second_operand_in_little_data,
-     "int a=1;\nchar x='+';\nint b=\0\0\0", 30},
+     "int a=1;\nchar x='+';\nint b=\0\0\0"sv},
 };
 
 class program_out_of_memory_on_a_pipe : public testing::TestWithParam<memory_limit> {};
@@ -152,8 +153,7 @@ TEST_P(program_out_of_memory_on_a_pipe, ends_with_a_message_and_failure) {
     EXPECT_EQ(run.errors, "Tovrin: out of memory\n");
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
-    EXPECT_TRUE(run.output.starts_with(
-        std::string_view(GetParam().starts_with, GetParam().starts_with_size)));
+    EXPECT_TRUE(run.output.starts_with(GetParam().starts_with));
 }
 
 INSTANTIATE_TEST_SUITE_P(limits, program_out_of_memory_on_a_pipe, testing::ValuesIn(memory_limits),

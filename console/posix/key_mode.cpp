@@ -226,6 +226,10 @@ key_mode::key_mode() {
     }
 }
 
+bool key_mode::at_a_terminal() const {
+    return guarding;
+}
+
 key_mode::~key_mode() {
     if (!guarding) {
         return;

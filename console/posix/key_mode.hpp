@@ -20,6 +20,9 @@ public:
     ~key_mode();
     key_mode(const key_mode&) = delete;
     key_mode& operator=(const key_mode&) = delete;
+
+    // Whether standard input is a terminal (and so in this mode whenever it can be).
+    bool at_a_terminal() const;
 };
 
 #endif

@@ -95,7 +95,7 @@ int platform_console::closing_key() {
     // At a terminal one key may send several bytes (an arrow, a function key, a letter
     // beyond ASCII): the rest of them would reach the shell as typed text. From a pipe or
     // a file each byte is a key, and what follows is left for the next reader.
-    if (code != end_of_input && isatty(STDIN_FILENO) != 0) {
+    if (code != end_of_input && key_mode_.at_a_terminal()) {
         take_rest_of_key(static_cast<unsigned char>(code));
     }
     return code;

@@ -30,8 +30,7 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "int a=1;\nchar x='+';\nint b=1;\nsum=
 endif()
 
 foreach(mode find_package pkg_config)
-    string(REPLACE ";" "|" runner "${RUNNER}")
     run(${CMAKE_COMMAND} -DMODE=${mode} "-DPREFIX=${tree}" -DWORK=${WORK}/${mode} -DCXX=${CXX}
-        -DTOOLCHAIN=${TOOLCHAIN} "-DRUNNER=${runner}" -P ${here}/check_consumer.cmake)
+        ${cross_arguments} -P ${here}/check_consumer.cmake)
 endforeach()
 message(STATUS "the unpacked archive serves the program and both kinds of consumer")

@@ -22,7 +22,8 @@ else()
     message(FATAL_ERROR "unknown LAYOUT=${LAYOUT}")
 endif()
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
-    ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF -DCMAKE_INSTALL_BINDIR=${bindir} -DCMAKE_INSTALL_LIBDIR=${libdir})
+    ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF -DCMAKE_INSTALL_BINDIR=${bindir}
+    -DCMAKE_INSTALL_LIBDIR=${libdir})
 run(${CMAKE_COMMAND} --build ${WORK}/build)
 run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${prefix} --component runtime)
 if(NOT moved STREQUAL prefix)

@@ -40,9 +40,9 @@ void exec_in_child(const std::vector<std::string>& command, void (*child_setup)(
     std::vector<std::string> words = command;
     // A library that the setup preloads is the target's: under an emulator it goes to the
     // emulated program alone, not to the emulator, which is a program of this machine.
-    const std::vector<std::string> emulator = on_the_target("");
+    const std::vector<std::string> emulator = target_emulator();
     const char* preload = getenv("LD_PRELOAD");
-    if (emulator.size() > 1 && preload != nullptr && words[0] == emulator[0]) {
+    if (!emulator.empty() && preload != nullptr && words[0] == emulator[0]) {
         words.insert(words.begin() + 1, {"-E", std::string("LD_PRELOAD=") + preload});
         unsetenv("LD_PRELOAD");
     }
@@ -56,15 +56,20 @@ void exec_in_child(const std::vector<std::string>& command, void (*child_setup)(
     _exit(126);
 }
 
-std::vector<std::string> on_the_target(const std::string& program) {
+std::vector<std::string> target_emulator() {
     // The emulator's words, separated by '|' (TARGET_EMULATOR is empty without one).
-    std::vector<std::string> command;
+    std::vector<std::string> words;
     const std::string_view emulator = TARGET_EMULATOR;
     for (std::size_t at = 0; at < emulator.size();) {
         const std::size_t end = std::min(emulator.find('|', at), emulator.size());
-        command.emplace_back(emulator.substr(at, end - at));
+        words.emplace_back(emulator.substr(at, end - at));
         at = end + 1;
     }
+    return words;
+}
+
+std::vector<std::string> on_the_target(const std::string& program) {
+    std::vector<std::string> command = target_emulator();
     command.push_back(program);
     return command;
 }

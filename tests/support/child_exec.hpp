@@ -25,9 +25,11 @@ int milliseconds_until(test_clock::time_point deadline);
 // then the command (command[0] is the program's path). Exits 126 if the exec fails.
 [[noreturn]] void exec_in_child(const std::vector<std::string>& command, void (*child_setup)());
 
-// The command that runs a program built for the target: the program itself, or, in a cross
-// build whose programs this machine runs under an emulator, the emulator's command with the
-// program after it.
+// The emulator's command that runs the target's programs in a cross build whose programs this
+// machine cannot run itself; empty otherwise.
+std::vector<std::string> target_emulator();
+// The command that runs a program built for the target: the emulator's command, if any,
+// with the program after it.
 std::vector<std::string> on_the_target(const std::string& program);
 
 // Appends what one read() of fd gives; open becomes false at its end or on an error.

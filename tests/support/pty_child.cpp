@@ -217,9 +217,8 @@ std::string pty_child::take_unread_input() {
     raw.c_cc[VTIME] = 0;
     check(tcsetattr(terminal_, TCSANOW, &raw), "tcsetattr");
     std::string unread;
-    bool open = true;
-    for (std::size_t before = 1; open && unread.size() != before;) {
-        before = unread.size();
+    // Without waiting, a read that finds nothing returns 0, which ends the loop.
+    for (bool open = true; open;) {
         append_available(terminal_, unread, open);
     }
     return unread;
