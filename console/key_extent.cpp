@@ -1,8 +1,14 @@
 #include "key_extent.hpp"
 
+#include <string_view>
+
+#include "joining_class.hpp"
+
 namespace {
 
 constexpr unsigned char escape = 0x1B;
+constexpr long paste_start_parameter = 200;
+constexpr std::string_view paste_end_marker = "\x1b[201~";
 
 bool is_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
@@ -23,40 +29,167 @@ std::size_t continuations_after(unsigned char lead) {
     return 0;
 }
 
+// The bits of the code point that a lead byte of this many continuations carries.
+char32_t lead_bits(unsigned char lead, std::size_t continuations) {
+    return lead & (0x3Fu >> continuations);
+}
+
 }  // namespace
 
 key_extent::key_extent(unsigned char first) {
     if (first == escape) {
         state_ = state::after_escape;
-    } else if (const std::size_t left = continuations_after(first); left > 0) {
-        state_ = state::utf8_continuation;
-        continuations_left_ = left;
+    } else if (const std::size_t continuations = continuations_after(first); continuations > 0) {
+        begin_character(first, continuations, character_role::first);
     }
 }
 
 void key_extent::add(unsigned char byte) {
-    if (++length_ >= longest_key) {
+    ++taken_;
+    switch (state_) {
+        case state::character:
+            add_continuation(byte);
+            break;
+        case state::after_escape:
+            length_ = taken_;
+            if (byte == '[') {
+                state_ = state::after_bracket;
+            } else if (byte == 'O') {
+                state_ = state::one_more_byte;
+            } else if (const std::size_t continuations = continuations_after(byte);
+                       continuations > 0) {
+                begin_character(byte, continuations, character_role::after_escape);
+            } else {
+                state_ = state::ended;
+            }
+            break;
+        case state::after_bracket:
+            if (byte == '[') {
+                length_ = taken_;
+                state_ = state::one_more_byte;
+            } else {
+                state_ = state::control_sequence;
+                add_to_control_sequence(byte);
+            }
+            break;
+        case state::control_sequence:
+            add_to_control_sequence(byte);
+            break;
+        case state::paste:
+            add_to_paste(byte);
+            break;
+        case state::after_emoji:
+            // Only a whole character can join; a byte that begins none does not.
+            if (const std::size_t continuations = continuations_after(byte); continuations > 0) {
+                begin_character(byte, continuations, character_role::after_emoji);
+            } else {
+                state_ = state::ended;
+            }
+            break;
+        case state::one_more_byte:
+        case state::ended:
+            length_ = taken_;
+            state_ = state::ended;
+            break;
+    }
+    if (wants_more() && taken_ >= (state_ == state::paste ? longest_paste : longest_key)) {
+        state_ = state::ended;
+    }
+}
+
+void key_extent::begin_character(unsigned char lead, std::size_t continuations,
+                                 character_role role) {
+    state_ = state::character;
+    role_ = role;
+    continuations_left_ = continuations;
+    code_point_ = lead_bits(lead, continuations);
+}
+
+void key_extent::add_continuation(unsigned char byte) {
+    if (!is_continuation(byte)) {
+        // The character is cut short, and this byte begins whatever comes next. Cut short
+        // after an emoji, it joins nothing.
         state_ = state::ended;
         return;
     }
-    switch (state_) {
-        case state::utf8_continuation:
-            state_ = is_continuation(byte) && --continuations_left_ > 0 ? state::utf8_continuation
-                                                                        : state::ended;
+    if (role_ != character_role::after_emoji) {
+        length_ = taken_;
+    }
+    code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+    if (--continuations_left_ == 0) {
+        character_complete();
+    }
+}
+
+void key_extent::character_complete() {
+    const joining_class kind = joining_class_of(code_point_);
+    state_ = state::ended;
+    switch (role_) {
+        case character_role::after_escape:
+            return;
+        case character_role::first:
+            pictographic_start_ = kind == joining_class::pictographic;
+            regional_indicators_ = kind == joining_class::regional_indicator ? 1 : 0;
+            if (pictographic_start_ || regional_indicators_ > 0) {
+                state_ = state::after_emoji;
+            }
+            return;
+        case character_role::after_emoji:
             break;
-        case state::after_escape:
-            state_ = byte == '['   ? state::control_sequence
-                     : byte == 'O' ? state::single_shift
-                                   : state::ended;
+    }
+    // Unicode's grapheme cluster rules: extend characters and joiners join anything; an
+    // emoji joins after a joiner in a sequence that an emoji began; a regional indicator
+    // joins one that stands alone, making a flag.
+    bool joins = false;
+    switch (kind) {
+        case joining_class::extend:
+        case joining_class::zwj:
+            joins = true;
             break;
-        case state::control_sequence:
-            // Parameter and intermediate bytes (0x20-0x3F) go on; the final byte, or any
-            // byte that has no place in a sequence, ends it.
-            state_ = byte >= 0x20 && byte <= 0x3F ? state::control_sequence : state::ended;
+        case joining_class::pictographic:
+            joins = joiner_last_;
             break;
-        case state::single_shift:
-        case state::ended:
-            state_ = state::ended;
+        case joining_class::regional_indicator:
+            joins = regional_indicators_ % 2 == 1;
             break;
+        case joining_class::other:
+            break;
+    }
+    if (joins) {
+        length_ = taken_;
+        joiner_last_ = kind == joining_class::zwj && pictographic_start_;
+        regional_indicators_ =
+            kind == joining_class::regional_indicator ? regional_indicators_ + 1 : 0;
+        state_ = state::after_emoji;
+    }
+}
+
+void key_extent::add_to_control_sequence(unsigned char byte) {
+    if (byte < 0x20 || byte > 0x7E) {
+        state_ = state::ended;  // no place in a sequence: the start of the next key
+        return;
+    }
+    length_ = taken_;
+    if (byte >= '0' && byte <= '9') {
+        // A parameter that grows past three digits is no paste's.
+        parameter_ = parameter_ >= 0 && parameter_ < 100 ? parameter_ * 10 + (byte - '0') : -1;
+    } else if (byte >= 0x40 || byte == '$') {
+        state_ = byte == '~' && parameter_ == paste_start_parameter ? state::paste : state::ended;
+    } else {
+        parameter_ = -1;  // another parameter byte, or an intermediate byte
+    }
+}
+
+void key_extent::add_to_paste(unsigned char byte) {
+    length_ = taken_;
+    // The marker begins with ESC, which it holds nowhere else: a byte that breaks the match
+    // can only begin the marker again.
+    if (byte == static_cast<unsigned char>(paste_end_marker[end_marker_seen_])) {
+        ++end_marker_seen_;
+    } else {
+        end_marker_seen_ = byte == escape ? 1 : 0;
+    }
+    if (end_marker_seen_ == paste_end_marker.size()) {
+        state_ = state::ended;
     }
 }

@@ -4,28 +4,78 @@
 
 #include <cstddef>
 
-// Fed the bytes of one key in order, says whether the key goes on. A key is one byte; or a
-// UTF-8 character, of as many bytes as its lead byte says (each further one a continuation
-// byte); or an escape sequence: ESC [ with parameter bytes up to a final byte 0x40-0x7E
-// (arrows, Delete, most function keys), ESC O and one byte (F1 to F4, and arrows in
-// application mode), or ESC and one other byte (a key typed with Alt). A byte that cannot
-// continue the key it is given to ends it; so does a sequence grown past any real key.
+// Fed the bytes that a terminal sent, from a key's first byte on, says whether the key goes
+// on and how many of the bytes are the key's. A key is one of:
+//   - one ASCII byte, or one byte that UTF-8 never begins a character with;
+//   - a UTF-8 character, of as many bytes as its lead byte says, up to the first byte that
+//     is no continuation byte;
+//   - an emoji and what Unicode joins to it (emoji modifiers, variation selectors, tags and
+//     other extend characters, a zero-width joiner and the emoji after it), or a flag of two
+//     regional indicators (joining_class.hpp);
+//   - an escape sequence: ESC [ with parameter and intermediate bytes up to a final byte
+//     0x40-0x7E or '$' (arrows, Delete, function keys, rxvt's shifted keys), ESC [ [ and
+//     one byte (the Linux console's F1 to F5), ESC O and one byte (F1 to F4, arrows in
+//     application mode), ESC and a UTF-8 character, or ESC and one other byte (a key typed
+//     with Alt);
+//   - a bracketed paste: ESC [ 200 ~, the pasted text, and ESC [ 201 ~.
+// Where a key ends can take reading past it: a byte that cannot go on with it (a letter
+// after a UTF-8 lead byte, a control byte inside an escape sequence), or the character
+// after an emoji, which joins it or not. Those bytes are not the key's. A key grown past
+// any real one (a paste past any real paste) ends there.
 class key_extent {
 public:
     explicit key_extent(unsigned char first);
 
-    // Whether the key has more bytes to come.
+    // Whether the key may have more bytes to come.
     bool wants_more() const { return state_ != state::ended; }
-    // Takes the key's next byte.
+    // Takes the next byte the terminal sent.
     void add(unsigned char byte);
+    // How many of the bytes taken so far are the key's.
+    std::size_t length() const { return length_; }
 
 private:
-    enum class state { ended, utf8_continuation, after_escape, control_sequence, single_shift };
-    static constexpr std::size_t longest_key = 32;
+    enum class state {
+        ended,
+        character,         // the continuation bytes of a UTF-8 character
+        after_escape,      // ESC
+        after_bracket,     // ESC [
+        control_sequence,  // ESC [ and parameter or intermediate bytes
+        one_more_byte,     // ESC O or ESC [ [
+        paste,             // ESC [ 200 ~ and the text pasted so far
+        after_emoji,       // an emoji sequence, which the next character may join
+    };
+    // What a UTF-8 character is to the key: its start, the rest of a key typed with Alt, or
+    // the character after an emoji, the key's only if it joins the emoji.
+    enum class character_role { first, after_escape, after_emoji };
+
+    static constexpr std::size_t longest_key = 64;
+    static constexpr std::size_t longest_paste = std::size_t{1} << 20;
+
+    void begin_character(unsigned char lead, std::size_t continuations, character_role role);
+    void add_continuation(unsigned char byte);
+    void character_complete();
+    void add_to_control_sequence(unsigned char byte);
+    void add_to_paste(unsigned char byte);
 
     state state_ = state::ended;
-    std::size_t continuations_left_ = 0;
+    std::size_t taken_ = 1;
     std::size_t length_ = 1;
+
+    character_role role_ = character_role::first;
+    std::size_t continuations_left_ = 0;
+    char32_t code_point_ = 0;
+
+    // The emoji sequence: whether it began with an emoji rather than a regional indicator,
+    // whether its last character is a joiner after such a start (so an emoji joins next),
+    // and how many regional indicators it ends with.
+    bool pictographic_start_ = false;
+    bool joiner_last_ = false;
+    std::size_t regional_indicators_ = 0;
+
+    // The control sequence's parameter while it is a number of a few digits (or -1), which
+    // tells the start of a paste; then how much of the paste's end marker has been seen.
+    long parameter_ = 0;
+    std::size_t end_marker_seen_ = 0;
 };
 
 #endif

@@ -2,20 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// How many bytes of the stream the key at its start takes, fed as a reader feeds it: a
-// byte at a time while the key wants more and the stream has bytes.
+// How many bytes of the stream the key at its start has, fed as a reader feeds it: a byte
+// at a time while the key wants more and the stream has bytes.
 std::size_t length_of_first_key(std::string_view stream) {
     key_extent key(static_cast<unsigned char>(stream[0]));
     std::size_t taken = 1;
     while (key.wants_more() && taken < stream.size()) {
         key.add(static_cast<unsigned char>(stream[taken++]));
     }
-    return taken;
+    return key.length();
 }
 
 struct key_case {
@@ -28,26 +30,77 @@ void PrintTo(const key_case& row, std::ostream* out) {
     *out << row.name;
 }
 
+const std::string longest_paste_start = "\x1b[200~" + std::string((1 << 20) - 6, 'p');
+
 const key_case key_cases[] = {
     {"plain_letter", "qz", 1},
     {"enter", "\rz", 1},
     {"up_arrow", "\x1b[Az", 3},
     {"delete", "\x1b[3~z", 4},
     {"shift_f5_with_parameters", "\x1b[15;2~z", 7},
+    // Both ends of the final bytes' range, and rxvt's finals beyond it.
+    {"final_byte_at_sign", "\x1b[2@z", 4},
+    {"final_byte_tilde", "\x1b[2~z", 4},
+    {"rxvt_shift_home", "\x1b[7$ls", 4},
+    {"rxvt_control_home", "\x1b[7^ls", 4},
+    {"linux_console_f1", "\x1b[[Als", 4},
     {"f1_single_shift", "\x1bOPz", 3},
     {"alt_x", "\x1bxz", 2},
+    {"alt_u_umlaut", "\x1b\xc3\xbcz", 3},
+    {"alt_e_acute", "\x1b\xc3\xa9z", 3},
+    {"alt_euro_sign", "\x1b\xe2\x82\xacz", 4},
+    {"alt_with_a_cut_character", "\x1b\xc3z", 2},
     {"lone_escape_at_the_end", "\x1b", 1},
-    {"two_byte_utf8", "\xc3\xbcz", 2},
-    {"three_byte_utf8",
-     "\xe2\x82\xac"
-     "z",
-     3},
-    {"four_byte_utf8", "\xf0\x9f\x98\x80z", 4},
-    {"utf8_cut_short_by_a_plain_byte", "\xe2z", 2},
+    {"control_sequence_cut_by_a_control_byte", "\x1b[1\rz", 3},
+    {"control_sequence_cut_by_escape", "\x1b[1\x1b[A", 3},
+    {"endless_parameters_stop_at_the_longest_key", "\x1b[" + std::string(100, '1'), 64},
+    // Bracketed pastes: to the end marker, whatever is pasted before it.
+    {"paste", "\x1b[200~echo pasted\x1b[201~ls", 23},
+    {"paste_holding_escapes_and_a_broken_marker", "\x1b[200~a\x1b[A\x1b[201x\x1b\x1b[201~z", 23},
+    {"paste_without_an_end_stops_at_the_longest_paste", longest_paste_start + "ppp", 1 << 20},
+    {"parameter_200_among_others_is_no_paste", "\x1b[1;200~z", 8},
+    {"parameter_2000_is_no_paste", "\x1b[2000~z", 7},
+    // UTF-8: both sides of each boundary of the lead bytes' ranges.
+    {"byte_c1_begins_no_character", "\xc1\xbfz", 1},
+    {"lead_c2", "\xc2\xa0z", 2},
+    {"lead_df", "\xdf\xbfz", 2},
+    {"lead_e0", "\xe0\xa0\x80z", 3},
+    {"lead_ef", "\xef\xbf\xbdz", 3},
+    {"lead_f0", "\xf0\x90\x80\x80z", 4},
+    {"lead_f4", "\xf4\x8f\xbf\xbfz", 4},
+    {"byte_f5_begins_no_character", "\xf5\x80\x80\x80z", 1},
+    {"byte_ff_begins_no_character", "\xffz", 1},
     {"stray_continuation_byte", "\xbcz", 1},
-    {"byte_utf8_never_uses", "\xffz", 1},
-    {"control_sequence_cut_by_a_control_byte", "\x1b[1\rz", 4},
-    {"endless_parameters_stop_at_the_longest_key", "\x1b[" + std::string(100, '1'), 32},
+    // A character cut short ends before the byte that cuts it.
+    {"character_cut_by_a_letter", "\xe2z", 1},
+    {"character_cut_by_a_second_lead_byte", "\xdf\xdf\xbf", 1},
+    {"character_cut_by_a_lead_byte_after_one_continuation", "\xe2\x82\xc3\xbc", 2},
+    {"character_cut_by_escape", "\xe2\x1b[A", 1},
+    {"u_umlaut_then_ls", "\xc3\xbcls", 2},
+    // Emoji, and what Unicode joins to one.
+    {"emoji_then_a_letter", "\xf0\x9f\x98\x80z", 4},
+    {"emoji_then_an_emoji", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80", 4},
+    {"emoji_with_skin_tone", "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbdz", 8},
+    {"emoji_with_variation_selector", "\xe2\x9d\xa4\xef\xb8\x8fz", 6},
+    {"flag_of_two_regional_indicators", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7z", 8},
+    {"flag_then_a_flag", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa", 8},
+    {"lone_regional_indicator", "\xf0\x9f\x87\xabz", 4},
+    {"zwj_sequence", "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7z",
+     18},
+    {"emoji_after_extend_without_a_joiner_is_another_key",
+     "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\xf0\x9f\x91\x8d", 8},
+    {"joiner_then_a_letter", "\xf0\x9f\x91\xa8\xe2\x80\x8dz", 7},
+    {"joiner_after_a_flag_joins_no_emoji",
+     "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7\xe2\x80\x8d\xf0\x9f\x98\x80", 11},
+    {"tag_sequence_with_its_cancel_tag",
+     "\xf0\x9f\x8f\xb4\xf3\xa0\x81\xa7\xf3\xa0\x81\xa2\xf3\xa0\x81\xa5\xf3\xa0\x81\xae"
+     "\xf3\xa0\x81\xa7\xf3\xa0\x81\xbfz",
+     28},
+    {"emoji_cut_short_after_it", "\xf0\x9f\x98\x80\xf0\x9f\x8fz", 4},
+    // What cannot be told from typeahead without reading the next key stays a key alone: a
+    // letter and a combining accent, or a keycap (a digit, a variation selector, the keycap).
+    {"letter_then_combining_accent", "e\xcc\x81", 1},
+    {"keycap_digit", "1\xef\xb8\x8f\xe2\x83\xa3", 1},
 };
 
 class key_extent_of : public testing::TestWithParam<key_case> {};
@@ -58,5 +111,54 @@ TEST_P(key_extent_of, takes_the_whole_key_and_nothing_after_it) {
 
 INSTANTIATE_TEST_SUITE_P(keys, key_extent_of, testing::ValuesIn(key_cases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+std::string utf8_of(unsigned long code_point) {
+    std::string out;
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code_point >> 18));
+        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+    return out;
+}
+
+// Every fully-qualified emoji sequence of Unicode's emoji-test.txt, fed as one key with a
+// letter after it, and again with the same sequence after it, is taken whole and not one
+// byte further. Those that begin with an ASCII character (the keycaps) are left out: that
+// character is a key at once, as a letter with a combining accent is.
+TEST(key_extent_of_every_emoji_sequence, is_the_whole_sequence_and_not_one_byte_further) {
+    std::ifstream test_file(EMOJI_TEST_FILE);
+    if (!test_file) {
+        GTEST_SKIP() << "no " << EMOJI_TEST_FILE << " (Debian's unicode-data)";
+    }
+    std::size_t sequences = 0;
+    for (std::string line; std::getline(test_file, line);) {
+        if (line.find("; fully-qualified") == std::string::npos) {
+            continue;
+        }
+        std::istringstream code_points(line.substr(0, line.find(';')));
+        std::string sequence;
+        for (std::string hex; code_points >> hex;) {
+            sequence += utf8_of(std::stoul(hex, nullptr, 16));
+        }
+        if (static_cast<unsigned char>(sequence[0]) < 0x80) {
+            continue;
+        }
+        ++sequences;
+        EXPECT_EQ(length_of_first_key(sequence + "z"), sequence.size()) << line;
+        EXPECT_EQ(length_of_first_key(sequence + sequence), sequence.size()) << line;
+    }
+    EXPECT_GT(sequences, 3000u) << "emoji-test.txt read in part only";
+}
 
 }  // namespace
