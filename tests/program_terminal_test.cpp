@@ -132,6 +132,16 @@ const closing_key_case closing_keys[] = {
     {"u_umlaut_in_utf8", "\xc3\xbc", "\xc3"},
     {"euro_sign_in_utf8", "\xe2\x82\xac", "\xe2"},
     {"plain_q", "q", "q"},
+    {"alt_u_umlaut", "\x1b\xc3\xbc", "\x1b"},
+    {"alt_e_acute", "\x1b\xc3\xa9", "\x1b"},
+    {"linux_console_f1", "\x1b[[A", "\x1b"},
+    {"rxvt_shift_home", "\x1b[7$", "\x1b"},
+    {"thumbs_up_with_skin_tone", "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", "\xf0"},
+    {"flag_of_two_regional_indicators", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7", "\xf0"},
+    {"heart_with_variation_selector", "\xe2\x9d\xa4\xef\xb8\x8f", "\xe2"},
+    {"family_zwj_sequence",
+     "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", "\xf0"},
+    {"bracketed_paste", "\x1b[200~echo pasted\x1b[201~", "\x1b"},
 };
 
 class closing_key_at_a_terminal : public testing::TestWithParam<closing_key_case> {};
@@ -151,6 +161,62 @@ TEST_P(closing_key_at_a_terminal, is_taken_whole_and_echoed_as_its_first_byte) {
 
 INSTANTIATE_TEST_SUITE_P(keys, closing_key_at_a_terminal, testing::ValuesIn(closing_keys),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Keys typed at once after the closing key (as a paste, or fast typing, sends them) are the
+// next reader's: the closing key ends where its own bytes do.
+struct typeahead_case {
+    const char* name;
+    const char* key;
+};
+
+const typeahead_case keys_before_typeahead[] = {
+    {"up_arrow", "\x1b[A"},
+    {"u_umlaut_in_utf8", "\xc3\xbc"},
+    {"plain_q", "q"},
+    {"rxvt_shift_home", "\x1b[7$"},
+};
+
+class closing_key_then_typeahead : public testing::TestWithParam<typeahead_case> {};
+
+TEST_P(closing_key_then_typeahead, leaves_the_typeahead_for_the_next_reader) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1\r+2\r");
+    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    tovrin.type(std::string(GetParam().key) + "ls");
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString("ls"));
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, closing_key_then_typeahead, testing::ValuesIn(keys_before_typeahead),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A terminal or a link that is slow to pass a key's bytes on: bytes of one key that arrive
+// a little apart are still one key.
+TEST(closing_key_at_a_terminal, is_gathered_from_bytes_that_arrive_apart) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1\r+2\r");
+    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    for (const char* byte : {"\x1b", "[", "1", "5", "~"}) {
+        tovrin.type(byte);
+        usleep(20 * 1000);
+    }
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString(""));
+}
+
+// The operator key is one code, as the key reader gives it: the rest of a key of several
+// bytes goes on to the second operand, as any reader's further codes of one key do.
+TEST(operator_key_at_a_terminal, of_several_bytes_gives_its_rest_to_the_second_operand) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1\r\x1b[A30\rx");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=1;\r\nchar x='\x1b';\r\nint b=[A30;\r\nsum=;x");
+}
 
 // A key that could begin a longer one (Escape, a lone UTF-8 lead byte) is waited on only a
 // moment: a key typed well after it is not taken as its rest, and stays for the next reader.
