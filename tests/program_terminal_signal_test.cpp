@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -191,6 +192,44 @@ TEST_P(program_signalled_while_the_mode_changes, ends_by_it_with_the_terminal_re
 INSTANTIATE_TEST_SUITE_P(calls, program_signalled_while_the_mode_changes,
                          testing::ValuesIn(mode_change_signals),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A SIGCONT raised inside the tcsetattr() call that gives the terminal back at the end: the
+// handlers must not act on it until they are given back too, or it would put the terminal in
+// key mode again, and the shell would get it raw and without echo.
+void sigcont_in_tcsetattr_on_restore() {
+    setenv("LD_PRELOAD", SIGNAL_IN_TCSETATTR, 1);
+    setenv("TCSETATTR_SIGCONT_ON_RESTORE", "1", 1);
+}
+
+TEST(program_continued_while_it_leaves_key_mode, gives_the_terminal_back_as_it_was) {
+    pty_child tovrin(program, sigcont_in_tcsetattr_on_restore);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1\r+2\r.");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=1;\r\nchar x='+';\r\nint b=2;\r\nsum=3;.");
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), tovrin.initial_attributes()));
+}
+
+// Standard input a terminal that is not the controlling one (so tcgetpgrp() fails there with
+// ENOTTY), and a SIGCONT landing between a read that says EAGAIN and the program's look at
+// errno: the handler must leave errno as it found it, or the input would end there.
+void sigcont_in_read_at_a_terminal_not_controlling() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    sigaction(SIGHUP, &ignore, &before);
+    ioctl(STDIN_FILENO, TIOCNOTTY);  // the session leader's hang-up goes to itself: ignored
+    sigaction(SIGHUP, &before, nullptr);
+    setenv("LD_PRELOAD", SIGCONT_IN_READ, 1);
+}
+
+TEST(program_continued_while_it_reads, from_a_terminal_not_its_controlling_one_loses_no_key) {
+    pty_child tovrin(program, sigcont_in_read_at_a_terminal_not_controlling);
+    ASSERT_TRUE(tovrin.read_until("int a=")) << testing::PrintToString(tovrin.output());
+    tovrin.type("1\r+2\r.");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(tovrin.output(), "int a=1;\r\nchar x='+';\r\nint b=2;\r\nsum=3;.");
+}
 #endif
 
 // Sends signals that do not end the program, as fast as it can, until stopped.
