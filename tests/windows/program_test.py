@@ -243,6 +243,17 @@ class at_a_console(unittest.TestCase):
                 self.assertEqual(written.read(),
                                  b"int a=12;\r\nchar x='+';\r\nint b=3;\r\nsum=15;q")
 
+    def test_keys_from_a_pipe_with_the_transcript_at_the_console(self):
+        # Keys from a pipe, the transcript to the console: every key, the operator and the
+        # closing key included, comes from the pipe. The console's reader would wait for a
+        # key that nobody types there.
+        command = (f"printf '12\\r+3\\rq' | {RUNNER} {TOVRIN}; echo \"[status $?]\"; "
+                   f"sleep {DEADLINE}")
+        self.tmux("new-session", "-d", "-x", "100", "-y", "12", command)
+        self.wait_for("[status")
+        shown = [line.rstrip() for line in self.screen().splitlines() if line.strip()]
+        self.assertEqual(shown, ["int a=12;", "char x='+';", "int b=3;", "sum=15;q[status 0]"])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
