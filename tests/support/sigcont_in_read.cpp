@@ -1,6 +1,8 @@
 // Preloaded into the program under test: its first read() of standard input says EAGAIN, as
 // a terminal left non-blocking does, and a SIGCONT arrives after errno is set and before the
 // call returns, so that the program checks errno after the signal's handler has run.
+// The C library's fortified read() is an inline definition that would clash with this one.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
