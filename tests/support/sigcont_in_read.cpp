@@ -13,6 +13,7 @@ namespace {
 bool signalled = false;
 }  // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
     using real_type = ssize_t (*)(int, void*, size_t);
     static const auto real = reinterpret_cast<real_type>(dlsym(RTLD_NEXT, "read"));
