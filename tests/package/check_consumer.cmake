@@ -7,6 +7,8 @@
 #   its words separated by '|'); -DWINDOWS=ON for a Windows one (the library is then put
 #   beside the program, as Windows finds DLLs)
 #   -DOBJDUMP=objdump -DIMPORTS=name;... (optional: names the program must import)
+#   -DNAME_PACKAGE_DIR=ON (optional: the consumer is handed Velmora_DIR, as for a tree whose
+#   library folder find_package does not search)
 # With BREAK, a copy of the installed tree is damaged first, and the check passes only if
 # the consumer then fails: the consumer tests can tell a wrong package from a right one.
 # The header and the library are damaged rather than removed, so that the consumer fails
@@ -66,8 +68,10 @@ endif()
 if(MODE STREQUAL "find_package")
     set(locate -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
                -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
-    if(TOOLCHAIN)
-        # A cross toolchain searches only its own root for packages: name this one.
+    if(TOOLCHAIN OR NAME_PACKAGE_DIR)
+        # A cross toolchain searches only its own root for packages, and a prefix is
+        # searched only in the usual folders (not lib64 on Debian, nor the prefix's own
+        # cmake/Velmora): name this one.
         list(APPEND locate -DVelmora_DIR=${prefix}/${LIBDIR}/cmake/Velmora)
     endif()
     run(${CMAKE_COMMAND} -S ${here}/consumer -B ${WORK}/build -G Ninja

@@ -1,8 +1,10 @@
-# cmake -P check_install_layout.cmake: an install whose program and library folders are
-# not siblings still starts: bin and lib nested at other depths (the tree then moved
-# elsewhere, as a relocatable tree may be), or a library folder outside the tree.
+# cmake -P check_install_layout.cmake: an install whose folders are laid out otherwise still
+# serves its users: bin and lib nested at other depths, or everything in one folder (the
+# tree then moved elsewhere, as a relocatable tree may be, and a CMake and a pkg-config
+# consumer built and run against it); a library folder outside the tree, or a program
+# folder outside it; and a library folder that leads out of the prefix, refused at once.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
-#   -DLAYOUT=nested|absolute_libdir
+#   -DLAYOUT=nested|flat|absolute_libdir|absolute_bindir|libdir_out_of_the_prefix
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -10,33 +12,81 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/cross_target.cmake)
 
 set(prefix ${WORK}/prefix)
+set(includedir include)
+set(moved ${prefix})
+set(consumers OFF)
 if(LAYOUT STREQUAL "nested")
     set(bindir libexec/tovrin)
     set(libdir lib64)
+    set(includedir include/deeper)
     set(moved ${WORK}/moved)
+    set(consumers ON)
+elseif(LAYOUT STREQUAL "flat")
+    set(bindir .)
+    set(libdir .)
+    set(includedir .)
+    set(moved ${WORK}/moved)
+    set(consumers ON)
 elseif(LAYOUT STREQUAL "absolute_libdir")
     set(bindir bin)
     set(libdir ${WORK}/elsewhere/lib64)
-    set(moved ${prefix})
+elseif(LAYOUT STREQUAL "absolute_bindir")
+    set(bindir ${WORK}/elsewhere/bin)
+    set(libdir lib)
+elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix")
+    set(bindir bin)
+    set(libdir ../outside-lib)
 else()
     message(FATAL_ERROR "unknown LAYOUT=${LAYOUT}")
 endif()
-run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
-    ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF -DCMAKE_INSTALL_BINDIR=${bindir}
-    -DCMAKE_INSTALL_LIBDIR=${libdir})
+
+set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja
+    -DCMAKE_CXX_COMPILER=${CXX} ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF
+    -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_BINDIR=${bindir}
+    -DCMAKE_INSTALL_LIBDIR=${libdir} -DCMAKE_INSTALL_INCLUDEDIR=${includedir})
+if(LAYOUT STREQUAL "libdir_out_of_the_prefix")
+    set(RUN_MAY_FAIL ON)
+    run(${configure})
+    if(result EQUAL 0 OR NOT output MATCHES "CMAKE_INSTALL_LIBDIR is \"\\.\\./outside-lib\"")
+        message(FATAL_ERROR "a library folder out of the prefix was not refused as such:\n"
+                            "${output}")
+    endif()
+    message(STATUS "refused, as it must be:\n${output}")
+    return()
+endif()
+run(${configure})
 run(${CMAKE_COMMAND} --build ${WORK}/build)
-run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${prefix} --component runtime)
+run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${prefix})
 if(NOT moved STREQUAL prefix)
     file(RENAME ${prefix} ${moved})
 endif()
 file(REMOVE_RECURSE ${WORK}/build)
 
 file(WRITE ${WORK}/keys "1\r+1\rx")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${RUNNER}
-                        ${moved}/${bindir}/Tovrin
+if(IS_ABSOLUTE ${bindir})
+    set(program ${bindir}/Tovrin)
+else()
+    set(program ${moved}/${bindir}/Tovrin)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${RUNNER} ${program}
                 INPUT_FILE ${WORK}/keys RESULT_VARIABLE status OUTPUT_VARIABLE out
                 ERROR_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "int a=1;\nchar x='+';\nint b=1;\nsum=2;x")
     message(FATAL_ERROR "the installed Tovrin (${LAYOUT}) exited ${status}: ${out}")
 endif()
 message(STATUS "the installed Tovrin (${LAYOUT}) found its library")
+
+if(consumers)
+    # The moved tree's users: a CMake consumer, and a pkg-config one where it is installed.
+    set(modes find_package)
+    find_program(PKG_CONFIG pkg-config)
+    if(PKG_CONFIG)
+        list(APPEND modes pkg_config)
+    endif()
+    foreach(mode ${modes})
+        run(${CMAKE_COMMAND} -DMODE=${mode} -DPREFIX=${moved} -DWORK=${WORK}/${mode}
+            -DCXX=${CXX} -DLIBDIR=${libdir} -DNAME_PACKAGE_DIR=ON ${cross_arguments}
+            -P ${CMAKE_CURRENT_LIST_DIR}/check_consumer.cmake)
+        message(STATUS "the ${mode} consumer built and ran against the moved tree")
+    endforeach()
+endif()
