@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/dialogue_table.hpp"
@@ -46,9 +47,12 @@ public:
     std::filesystem::path path;
 };
 
-TEST(program_without_its_library, does_not_start_and_the_loader_says_why) {
+// The library beside the program is damaged rather than missing: the loader looks there
+// first, and must stop there, whatever Velmora the machine has installed elsewhere.
+TEST(program_with_a_damaged_library, does_not_start_and_the_loader_says_why) {
     const scratch_folder folder;
     std::filesystem::copy_file(program, folder.path / "Tovrin");
+    std::ofstream(folder.path / "libVelmora.so.1") << "not a library\n";
     const pipe_run run = run_on_pipes((folder.path / "Tovrin").string(), "1\r+1\rx");
     EXPECT_EQ(run.output, "");
     EXPECT_NE(run.errors.find("libVelmora.so.1"), std::string::npos) << run.errors;
