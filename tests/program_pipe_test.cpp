@@ -47,6 +47,7 @@ public:
     std::filesystem::path path;
 };
 
+#ifdef VELMORA_LIBRARY  // a shared library, which the program loads
 // The library beside the program is damaged rather than missing: the loader looks there
 // first, and must stop there, whatever Velmora the machine has installed elsewhere.
 TEST(program_with_a_damaged_library, does_not_start_and_the_loader_says_why) {
@@ -67,5 +68,15 @@ TEST(program_beside_its_library, starts_from_any_folder) {
     EXPECT_EQ(run.output, "int a=1;\nchar x='+';\nint b=1;\nsum=2;x");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
 }
+#else
+// The library is linked in: the program alone starts from any folder.
+TEST(program_with_its_library_linked_in, starts_alone_from_any_folder) {
+    const scratch_folder folder;
+    std::filesystem::copy_file(program, folder.path / "Tovrin");
+    const pipe_run run = run_on_pipes((folder.path / "Tovrin").string(), "1\r+1\rx");
+    EXPECT_EQ(run.output, "int a=1;\nchar x='+';\nint b=1;\nsum=2;x");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+}
+#endif
 
 }  // namespace
