@@ -14,8 +14,9 @@ import sys
 
 stand_in, group = sys.argv[1], sys.argv[2]
 tests = os.path.join(os.path.dirname(os.path.abspath(__file__)), "program_test.py")
-# Nothing the stand-in does is worth the full guard against hangs.
-environment = dict(os.environ, TOVRIN_EXE=stand_in, TOVRIN_TEST_DEADLINE="3")
+# With the full guard against hangs: a group goes red as soon as its program has ended
+# without the expected screen, not at the deadline.
+environment = dict(os.environ, TOVRIN_EXE=stand_in)
 done = subprocess.run([sys.executable, tests, group], env=environment, capture_output=True,
                       text=True, timeout=600)
 failed = re.search(r"^FAILED \((failures|errors)=\d+", done.stderr, re.M)

@@ -74,8 +74,15 @@ def run_with_keys(program, keys):
 
 
 def setUpModule():
-    # The first program run in a new Wine prefix sets the prefix up, and says so.
-    run_with_keys(TOVRIN, b"")
+    # One Wine server for the whole run, which ends by itself once the run is over: each
+    # program would otherwise start a server of its own, and the test would wait each time
+    # for the server's services to end and close the output pipes they inherit. The first
+    # program starts those services (and sets up a new prefix, saying so), so it runs with
+    # no pipe of the tests'.
+    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+             "stderr": subprocess.DEVNULL}
+    subprocess.run([RUNNER, "--server-stays", str(DEADLINE)], check=False, **quiet)
+    subprocess.run([RUNNER, TOVRIN], check=False, timeout=DEADLINE, **quiet)
 
 
 class pe_files(unittest.TestCase):
@@ -188,14 +195,35 @@ class at_a_console(unittest.TestCase):
     def tearDown(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
+    def start(self, command):
+        """Starts the shell command on a new terminal, and records every byte written to
+        the terminal. The terminal's own echo is off from the start: Wine's console turns
+        it off only once the program first waits for a key, and a key typed before that
+        moment would be echoed twice, once by the terminal and once by the program."""
+        self.stream = os.path.join(tempfile.gettempdir(), f"{self.socket}.stream")
+        self.tmux("new-session", "-d", "-x", "100", "-y", "12", f"stty -echo; {command}; "
+                  f"echo \"[status $?]\"; sleep {DEADLINE}")
+        self.tmux("pipe-pane", "-o", f"cat > {self.stream}")
+        self.addCleanup(lambda: os.path.exists(self.stream) and os.remove(self.stream))
+
     def screen(self):
         return self.tmux("capture-pane", "-p")
 
+    def written(self):
+        """What was written to the terminal, escape sequences and all: the program's echo
+        comes between Wine's console hiding and showing the cursor, so that an echo of the
+        terminal's own shows as a byte outside that pattern."""
+        with open(self.stream, "rb") as stream:
+            return repr(stream.read())
+
     def wait_for(self, text):
+        """Waits until the screen shows text; fails as soon as the program has ended without
+        it, and at the deadline if it never ends."""
         deadline = time.monotonic() + DEADLINE
-        while text not in self.screen():
-            if time.monotonic() > deadline:
-                self.fail(f"{text!r} never shown; the screen reads:\n{self.screen()}")
+        while text not in (screen := self.screen()):
+            if "[status" in screen or time.monotonic() > deadline:
+                self.fail(f"{text!r} never shown; the screen reads:\n{screen}\n"
+                          f"written to the terminal: {self.written()}")
             time.sleep(0.05)
 
     def test_dialogues_of_the_table_that_a_keyboard_can_type(self):
@@ -205,8 +233,7 @@ class at_a_console(unittest.TestCase):
         self.assertGreater(len(typable), 5)
         for name, keys, transcript, _ in typable:
             with self.subTest(name):
-                command = f"{RUNNER} {TOVRIN}; echo \"[status $?]\"; sleep {DEADLINE}"
-                self.tmux("new-session", "-d", "-x", "100", "-y", "12", command)
+                self.start(f"{RUNNER} {TOVRIN}")
                 self.wait_for("int a=")
                 for key in keys.decode("ascii"):
                     special = {"\r": "Enter", "\n": "C-j"}.get(key)
@@ -219,7 +246,7 @@ class at_a_console(unittest.TestCase):
                 while shown and not shown[-1]:
                     shown.pop()
                 expected = (transcript.decode("ascii") + "[status 0]").split("\n")
-                self.assertEqual(shown, expected)
+                self.assertEqual(shown, expected, f"written to the terminal: {self.written()}")
                 self.tearDown()
                 self.new_server()
 
@@ -228,13 +255,12 @@ class at_a_console(unittest.TestCase):
         # echoed into the file like the rest, not to the console by the runtime's reader.
         with tempfile.TemporaryDirectory() as folder:
             transcript = os.path.join(folder, "transcript.txt")
-            command = (f"{RUNNER} {TOVRIN} > {transcript}; echo \"[status $?]\"; "
-                       f"sleep {DEADLINE}")
-            self.tmux("new-session", "-d", "-x", "100", "-y", "12", command)
+            self.start(f"{RUNNER} {TOVRIN} > {transcript}")
             deadline = time.monotonic() + DEADLINE
             while not os.path.exists(transcript) or os.path.getsize(transcript) < 6:
-                if time.monotonic() > deadline:
-                    self.fail("the program never started writing its transcript")
+                if "[status" in self.screen() or time.monotonic() > deadline:
+                    self.fail("the program never started writing its transcript; the screen "
+                              f"reads:\n{self.screen()}")
                 time.sleep(0.05)
             for key in ("1", "2", "Enter", "+", "3", "Enter", "q"):
                 self.tmux("send-keys", *(["Enter"] if key == "Enter" else ["-l", key]))
@@ -247,9 +273,7 @@ class at_a_console(unittest.TestCase):
         # Keys from a pipe, the transcript to the console: every key, the operator and the
         # closing key included, comes from the pipe. The console's reader would wait for a
         # key that nobody types there.
-        command = (f"printf '12\\r+3\\rq' | {RUNNER} {TOVRIN}; echo \"[status $?]\"; "
-                   f"sleep {DEADLINE}")
-        self.tmux("new-session", "-d", "-x", "100", "-y", "12", command)
+        self.start(f"printf '12\\r+3\\rq' | {RUNNER} {TOVRIN}")
         self.wait_for("[status")
         shown = [line.rstrip() for line in self.screen().splitlines() if line.strip()]
         self.assertEqual(shown, ["int a=12;", "char x='+';", "int b=3;", "sum=15;q[status 0]"])
