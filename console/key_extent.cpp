@@ -87,10 +87,11 @@ void key_extent::add(unsigned char byte) {
             }
             break;
         case state::one_more_byte:
-        case state::ended:
             length_ = taken_;
             state_ = state::ended;
             break;
+        case state::ended:
+            break;  // nothing after its end is the key's
     }
     if (wants_more() && taken_ >= (state_ == state::paste ? longest_paste : longest_key)) {
         state_ = state::ended;
@@ -122,20 +123,19 @@ void key_extent::add_continuation(unsigned char byte) {
 }
 
 void key_extent::character_complete() {
-    const joining_class kind = joining_class_of(code_point_);
     state_ = state::ended;
-    switch (role_) {
-        case character_role::after_escape:
-            return;
-        case character_role::first:
-            pictographic_start_ = kind == joining_class::pictographic;
-            regional_indicators_ = kind == joining_class::regional_indicator ? 1 : 0;
-            if (pictographic_start_ || regional_indicators_ > 0) {
-                state_ = state::after_emoji;
-            }
-            return;
-        case character_role::after_emoji:
-            break;
+    if (role_ == character_role::after_escape) {
+        return;  // a key typed with Alt ends with its character
+    }
+    const joining_class kind = joining_class_of(code_point_);
+    if (role_ == character_role::first) {
+        // Only an emoji or a regional indicator begins a sequence that goes on.
+        pictographic_start_ = kind == joining_class::pictographic;
+        regional_indicators_ = kind == joining_class::regional_indicator ? 1 : 0;
+        if (pictographic_start_ || regional_indicators_ > 0) {
+            state_ = state::after_emoji;
+        }
+        return;
     }
     // Unicode's grapheme cluster rules: extend characters and joiners join anything; an
     // emoji joins after a joiner in a sequence that an emoji began; a regional indicator
