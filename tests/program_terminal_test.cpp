@@ -110,6 +110,15 @@ TEST(program_at_a_terminal, left_raw_by_another_program_still_starts_lines_at_th
     EXPECT_EQ(after.c_iflag & ISTRIP, static_cast<tcflag_t>(ISTRIP));
 }
 
+// Runs the dialogue 1 + 2 up to the wait for the closing key.
+bool waits_for_the_closing_key(pty_child& tovrin) {
+    if (!tovrin.read_until("int a=")) {
+        return false;
+    }
+    tovrin.type("1\r+2\r");
+    return tovrin.read_until("sum=3;");
+}
+
 // A closing key of several bytes is taken whole: nothing of it is left in the terminal's
 // queue for the shell (which would read the rest of an arrow key as typed text), and the
 // echo is its first byte alone.
@@ -148,9 +157,7 @@ class closing_key_at_a_terminal : public testing::TestWithParam<closing_key_case
 
 TEST_P(closing_key_at_a_terminal, is_taken_whole_and_echoed_as_its_first_byte) {
     pty_child tovrin(program);
-    ASSERT_TRUE(tovrin.read_until("int a="));
-    tovrin.type("1\r+2\r");
-    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     tovrin.type(GetParam().key);
     const int status = tovrin.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -180,9 +187,7 @@ class closing_key_then_typeahead : public testing::TestWithParam<typeahead_case>
 
 TEST_P(closing_key_then_typeahead, leaves_the_typeahead_for_the_next_reader) {
     pty_child tovrin(program);
-    ASSERT_TRUE(tovrin.read_until("int a="));
-    tovrin.type("1\r+2\r");
-    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     tovrin.type(std::string(GetParam().key) + "ls");
     const int status = tovrin.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -196,9 +201,7 @@ INSTANTIATE_TEST_SUITE_P(keys, closing_key_then_typeahead, testing::ValuesIn(key
 // a little apart are still one key.
 TEST(closing_key_at_a_terminal, is_gathered_from_bytes_that_arrive_apart) {
     pty_child tovrin(program);
-    ASSERT_TRUE(tovrin.read_until("int a="));
-    tovrin.type("1\r+2\r");
-    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     for (const char* byte : {"\x1b", "[", "1", "5", "~"}) {
         tovrin.type(byte);
         usleep(20 * 1000);
@@ -224,9 +227,7 @@ class closing_key_then_another_key_later : public testing::TestWithParam<const c
 
 TEST_P(closing_key_then_another_key_later, leaves_the_later_key_for_the_next_reader) {
     pty_child tovrin(program);
-    ASSERT_TRUE(tovrin.read_until("int a="));
-    tovrin.type("1\r+2\r");
-    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     tovrin.type(GetParam());
     usleep(300 * 1000);  // a person's next key, not the rest of the same one
     tovrin.type("z");
