@@ -48,7 +48,8 @@ int write_all_to(int fd, std::string_view bytes) {
 constexpr int rest_of_key_wait_ms = 50;
 
 // Reads the rest of the key whose first byte was read, so that no part of it is left in
-// the terminal's queue; only bytes that arrive within the wait are taken.
+// the terminal's queue; only bytes that arrive within the wait are taken. Telling where a
+// key ends may take reading past it (key_extent.hpp): those bytes are gone with the key.
 void take_rest_of_key(unsigned char first) {
     key_extent key(first);
     while (key.wants_more()) {
