@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/child_setups.hpp"
+#include "support/emulator_probes.hpp"
 #include "support/pty_child.hpp"
 
 namespace {
@@ -29,6 +30,8 @@ struct interruption {
 
 // The keys, the usual signals, and those that are easy to forget: every signal whose
 // default action ends the process, the real-time ones included, restores the terminal.
+// Signals that POSIX leaves to the system are named only where the target has them: MIPS,
+// for one, has SIGEMT in place of SIGSTKFLT, and real-time signals up to 127.
 const interruption interruptions[] = {
     {"ctrl_c", "\x03", 0, SIGINT},
     {"ctrl_backslash", "\x1c", 0, SIGQUIT},
@@ -36,13 +39,29 @@ const interruption interruptions[] = {
     {"sighup", nullptr, SIGHUP, SIGHUP},
     {"sigpipe", nullptr, SIGPIPE, SIGPIPE},
     {"sigusr1", nullptr, SIGUSR1, SIGUSR1},
+#ifdef SIGTRAP
     {"sigtrap", nullptr, SIGTRAP, SIGTRAP},
+#endif
+#ifdef SIGSTKFLT
     {"sigstkflt", nullptr, SIGSTKFLT, SIGSTKFLT},
+#endif
+#ifdef SIGEMT
+    {"sigemt", nullptr, SIGEMT, SIGEMT},
+#endif
+#ifdef SIGIO
     {"sigio", nullptr, SIGIO, SIGIO},
+#endif
+#ifdef SIGPWR
     {"sigpwr", nullptr, SIGPWR, SIGPWR},
+#endif
+#ifdef SIGSYS
     {"sigsys", nullptr, SIGSYS, SIGSYS},
+#endif
     {"sigrtmin", nullptr, SIGRTMIN, SIGRTMIN},
     {"sigrtmin_plus_3", nullptr, SIGRTMIN + 3, SIGRTMIN + 3},
+#if NSIG > 65
+    {"sigrt_65", nullptr, 65, 65},  // beyond the 64 signals of most Linux targets
+#endif
     {"sigrtmax", nullptr, SIGRTMAX, SIGRTMAX},
 };
 
@@ -53,8 +72,8 @@ void PrintTo(const interruption& row, std::ostream* out) {
 class interrupted_at_a_terminal : public testing::TestWithParam<interruption> {};
 
 TEST_P(interrupted_at_a_terminal, ends_by_the_signal_with_the_terminal_restored) {
-    if (TOVRIN_EMULATED && GetParam().sent == SIGRTMAX) {
-        GTEST_SKIP() << "qemu-user keeps SIGRTMAX for itself and never delivers it";
+    if (GetParam().sent != 0 && TOVRIN_EMULATED && !emulator_delivers(GetParam().sent)) {
+        GTEST_SKIP() << undeliverable_reason(GetParam().sent);
     }
     pty_child tovrin(program, no_core_files);
     const termios before = tovrin.initial_attributes();
@@ -153,6 +172,7 @@ struct signal_while_the_mode_changes {
     const char* name;
     const char* at_call;
     const char* keys_first;  // typed once the dialogue has started, or nullptr
+    bool in_a_handler;       // whose mask holds SIGTERM back until the mode is set
 };
 
 void PrintTo(const signal_while_the_mode_changes& row, std::ostream* out) {
@@ -160,8 +180,8 @@ void PrintTo(const signal_while_the_mode_changes& row, std::ostream* out) {
 }
 
 const signal_while_the_mode_changes mode_change_signals[] = {
-    {"entering_key_mode_at_the_start", "1", nullptr},
-    {"entering_key_mode_again_after_a_discarded_stop", "2", "\x1a"},
+    {"entering_key_mode_at_the_start", "1", nullptr, false},
+    {"entering_key_mode_again_after_a_discarded_stop", "2", "\x1a", true},
 };
 
 class program_signalled_while_the_mode_changes
@@ -176,6 +196,10 @@ void signal_in_tcsetattr() {
 }
 
 TEST_P(program_signalled_while_the_mode_changes, ends_by_it_with_the_terminal_restored) {
+    if (GetParam().in_a_handler && TOVRIN_EMULATED && !emulator_honours_handler_masks()) {
+        GTEST_SKIP() << "this qemu-user does not honour a handler's sa_mask: a signal that "
+                        "the mask holds back arrives inside the handler";
+    }
     signal_at_call = GetParam().at_call;
     pty_child tovrin(program, signal_in_tcsetattr);
     const termios before = tovrin.initial_attributes();

@@ -3,7 +3,8 @@
 from a pipe, and its dialogue at a console (Wine's, on a tmux terminal).
 
 Configured by the environment: TOVRIN_EXE, VELMORA_DLL, DIALOGUE_TABLE, WINE_RUNNER (a
-command that runs a Windows program) and OBJDUMP (the cross toolchain's); TOVRIN_TEST_DEADLINE
+command that runs a Windows program), OBJDUMP (the cross toolchain's) and WINDOWS_MACHINE
+(x86 or x64, what the build is for); TOVRIN_TEST_DEADLINE
 (seconds) shortens the guard against hangs. Arguments are unittest's: test classes or
 methods to run. The exit status is unittest's: 0 only when every test passed.
 """
@@ -21,6 +22,10 @@ VELMORA = os.environ["VELMORA_DLL"]
 TABLE = os.environ["DIALOGUE_TABLE"]
 RUNNER = os.environ["WINE_RUNNER"]
 OBJDUMP = os.environ["OBJDUMP"]
+# What objdump says of a PE file of the build's machine: its format, and its optional
+# header's magic number and name.
+PE_KIND = {"x86": ("pei-i386", "010b", "PE32"),
+           "x64": ("pei-x86-64", "020b", "PE32\\+")}[os.environ["WINDOWS_MACHINE"]]
 
 # A step that takes longer than this has hung; a guard, not a measure of speed.
 DEADLINE = int(os.environ.get("TOVRIN_TEST_DEADLINE", "60"))
@@ -107,11 +112,12 @@ class pe_files(unittest.TestCase):
                 current = None
         return tables
 
-    def test_both_are_32_bit_intel_for_the_console_subsystem(self):
+    def test_both_are_for_the_builds_machine_and_the_console_subsystem(self):
+        file_format, magic, name = PE_KIND
         for path in (TOVRIN, VELMORA):
             headers = self.headers(path)
-            self.assertIn("file format pei-i386", headers)
-            self.assertRegex(headers, r"Magic\s+010b\s+\(PE32\)")
+            self.assertRegex(headers, rf"file format {file_format}\n")
+            self.assertRegex(headers, rf"Magic\s+{magic}\s+\({name}\)")
             self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
 
     def exports(self, headers):
