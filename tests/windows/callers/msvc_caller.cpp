@@ -1,7 +1,8 @@
 // A program of the Visual C++ ABI that uses Velmora.dll through Velmora.lib, as a Visual
-// Studio project does: built by clang for the build's machine (i686- or x86_64-pc-windows-msvc)
-// and linked by lld-link, with no C runtime and no SDK, so it has its own entry point and only ExitProcess from
-// kernel32. It exits 0 only if all four functions give the right result at their limits.
+// Studio project does: built by clang for the build's machine (i686- or
+// x86_64-pc-windows-msvc) and linked by lld-link, with no C runtime and no SDK, so it has
+// its own entry point and only ExitProcess from kernel32. It exits 0 only if all four
+// functions give the right result at their limits.
 #include <velmora/arithmetic.hpp>
 
 extern "C" __declspec(dllimport) void __stdcall ExitProcess(unsigned status);
