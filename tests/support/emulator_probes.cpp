@@ -21,7 +21,7 @@ void outer_handler(int) {
 }
 
 void inner_handler(int) {
-    if (in_outer_handler) {
+    if (in_outer_handler != 0) {
         masked_signal_came_early = 1;
     }
 }
