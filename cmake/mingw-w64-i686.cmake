@@ -1,16 +1,6 @@
-# Cross-build for 32-bit Windows with Debian's mingw-w64 (posix thread model); programs
-# built here run under Wine for the tests.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-build for 32-bit Windows with Debian's mingw-w64; programs built here run under Wine,
+# in a 32-bit Wine prefix, for the tests.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine)
+set(VELMORA_MINGW_TRIPLET i686-w64-mingw32)
+set(VELMORA_WINE_RUNNER run-under-wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-cross.cmake)

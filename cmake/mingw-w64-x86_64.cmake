@@ -1,16 +1,6 @@
-# Cross-build for 64-bit Windows with Debian's mingw-w64 (posix thread model); programs
-# built here run under 64-bit Wine, in a Wine prefix of their own, for the tests.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-build for 64-bit Windows with Debian's mingw-w64; programs built here run under
+# 64-bit Wine, in a Wine prefix of their own, for the tests.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine64)
+set(VELMORA_MINGW_TRIPLET x86_64-w64-mingw32)
+set(VELMORA_WINE_RUNNER run-under-wine64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-cross.cmake)

@@ -3,19 +3,9 @@
 # the target's compiler runtime gives it, division on 32-bit ARM say, is linked in).
 #   -DNM=nm -DOBJDUMP=objdump -DLIBRARY=libVelmora.so.1.0.0
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/defined_symbols.cmake)
 
-# Tools whose output is parsed run in the C locale, untranslated.
-run(${CMAKE_COMMAND} -E env LC_ALL=C ${NM} --dynamic --defined-only --extern-only
-    --format=posix ${LIBRARY})
-set(exported)
-string(REPLACE "\n" ";" lines "${output}")
-foreach(line IN LISTS lines)
-    if(line MATCHES "^([^ ]+) [A-Za-z] ")
-        list(APPEND exported ${CMAKE_MATCH_1})
-    endif()
-endforeach()
-list(SORT exported)
+defined_symbols(exported ${NM} ${LIBRARY} --dynamic)
 set(expected _Z3addii _Z4aaddii _Z5unaddii _Z6unaaddii)
 if(NOT exported STREQUAL expected)
     message(FATAL_ERROR "the library exports ${exported}, not ${expected}:\n${output}")

@@ -3,20 +3,9 @@
 # libVelmora and carries no library search path.
 #   -DNM=nm -DOBJDUMP=objdump -DARCHIVE=libVelmora.a -DPROGRAM=Tovrin
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/defined_symbols.cmake)
 
-# Tools whose output is parsed run in the C locale, untranslated.
-run(${CMAKE_COMMAND} -E env LC_ALL=C ${NM} --defined-only --extern-only --format=posix
-    ${ARCHIVE})
-set(defined)
-string(REPLACE "\n" ";" lines "${output}")
-foreach(line IN LISTS lines)
-    # "name type value size"; archive members are announced as "member.o:" lines.
-    if(line MATCHES "^([^ ]+) [A-Z] ")
-        list(APPEND defined ${CMAKE_MATCH_1})
-    endif()
-endforeach()
-list(SORT defined)
+defined_symbols(defined ${NM} ${ARCHIVE})
 set(expected _Z3addii _Z4aaddii _Z5unaddii _Z6unaaddii)
 if(NOT defined STREQUAL expected)
     message(FATAL_ERROR "the archive defines ${defined}, not ${expected}:\n${output}")
