@@ -8,8 +8,10 @@
 #include <vector>
 
 // How long any one step of a child may take before the test gives up on it; generous, as
-// this is a guard against hangs, not a measure of speed.
-inline constexpr std::chrono::seconds step_deadline{20};
+// this is a guard against hangs, not a measure of speed. The slowest step, a program that
+// reads a key at a time until its memory runs out, takes some 10 s of a processor to
+// itself; CI runs several suites at once on as few as two, and gives it far less.
+inline constexpr std::chrono::seconds step_deadline{60};
 
 using test_clock = std::chrono::steady_clock;
 
