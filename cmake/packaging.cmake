@@ -17,13 +17,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/velmora COMPONENT runtime)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
-    # The archive names the programs it serves: 32-bit ones load only the x86 DLL, and
-    # 64-bit ones only the x64 DLL.
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        set(CPACK_SYSTEM_NAME windows-x64)
-    else()
-        set(CPACK_SYSTEM_NAME windows-x86)
-    endif()
+    set(CPACK_SYSTEM_NAME windows-${VELMORA_WINDOWS_MACHINE})
 else()
     set(CPACK_GENERATOR TGZ)
 endif()

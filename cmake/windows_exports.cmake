@@ -41,12 +41,6 @@ add_custom_command(TARGET Velmora POST_BUILD
 find_program(VELMORA_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 llvm-dlltool-15
     DOC "llvm-dlltool, which writes the Visual C++ import library Velmora.lib")
 if(VELMORA_LLVM_DLLTOOL)
-    # llvm-dlltool's name for the target machine, which the import library is made for.
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        set(VELMORA_DLLTOOL_MACHINE i386:x86-64)
-    else()
-        set(VELMORA_DLLTOOL_MACHINE i386)
-    endif()
     set(msvc_import_library $<TARGET_LINKER_FILE_DIR:Velmora>/Velmora.lib)
     add_custom_command(TARGET Velmora POST_BUILD
         COMMAND ${VELMORA_LLVM_DLLTOOL} -m ${VELMORA_DLLTOOL_MACHINE} -d ${exports_def}
