@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "support/emoji_keys.hpp"
+
 namespace {
 
 // How many bytes of the stream the key at its start has, fed as a reader feeds it: a byte
 // at a time while the key wants more and the stream has bytes.
-std::size_t length_of_first_key(std::string_view stream) {
-    key_extent key(static_cast<unsigned char>(stream[0]));
+std::size_t length_of_first_key(std::string_view stream,
+                                key_encoding encoding = key_encoding::utf8) {
+    key_extent key(static_cast<unsigned char>(stream[0]), encoding);
     std::size_t taken = 1;
     while (key.wants_more() && taken < stream.size()) {
         key.add(static_cast<unsigned char>(stream[taken++]));
@@ -24,6 +27,7 @@ struct key_case {
     const char* name;
     std::string stream;  // the key, then whatever was typed after it
     std::size_t key_length;
+    key_encoding encoding = key_encoding::utf8;
 };
 
 void PrintTo(const key_case& row, std::ostream* out) {
@@ -31,6 +35,15 @@ void PrintTo(const key_case& row, std::ostream* out) {
 }
 
 const std::string longest_paste_start = "\x1b[200~" + std::string((1 << 20) - 6, 'p');
+
+// A thumbs up with more skin tones after it than any key is taken with.
+std::string thumbs_up_with_skin_tones(int tones) {
+    std::string key = thumbs_up;
+    for (int tone = 0; tone < tones; ++tone) {
+        key += skin_tone;
+    }
+    return key;
+}
 
 const key_case key_cases[] = {
     {"plain_letter", "qz", 1},
@@ -45,15 +58,36 @@ const key_case key_cases[] = {
     {"rxvt_control_home", "\x1b[7^ls", 4},
     {"linux_console_f1", "\x1b[[Als", 4},
     {"f1_single_shift", "\x1bOPz", 3},
+    {"up_in_application_mode", "\x1bOAz", 3},
+    // Single shifts with modifier parameters, as xterm and older terminals send them.
+    {"control_f1_single_shift_with_two_parameters", "\x1bO1;5Pz", 6},
+    {"shift_f2_single_shift_with_one_parameter", "\x1bO2Qz", 4},
+    {"single_shift_cut_by_a_control_byte", "\x1bO1;\rz", 4},
+    {"single_shift_cut_by_escape", "\x1bO1\x1b[A", 3},
+    {"endless_single_shift_parameters_stop_at_the_longest_sequence",
+     "\x1bO" + std::string(100, '1'), key_extent::longest_sequence},
+    // Alt with a key that is itself an escape sequence: ESC and the whole sequence.
+    {"alt_up_arrow", "\x1b\x1b[Als", 4},
+    {"alt_right_in_application_mode", "\x1b\x1bOCls", 4},
+    {"alt_f5", "\x1b\x1b[15~ls", 6},
+    {"alt_linux_console_f1", "\x1b\x1b[[Als", 5},
+    {"alt_control_f1_single_shift", "\x1b\x1bO1;5Pls", 7},
+    {"escape_twice_alone", "\x1b\x1b", 2},
+    {"escape_twice_then_a_letter", "\x1b\x1bls", 2},
+    {"escape_three_times", "\x1b\x1b\x1b[A", 2},
     {"alt_x", "\x1bxz", 2},
     {"alt_u_umlaut", "\x1b\xc3\xbcz", 3},
     {"alt_e_acute", "\x1b\xc3\xa9z", 3},
     {"alt_euro_sign", "\x1b\xe2\x82\xacz", 4},
     {"alt_with_a_cut_character", "\x1b\xc3z", 2},
+    // A key typed with Alt ends with its character, even one that an emoji sequence could
+    // go on from: the skin tone after it is the next key's.
+    {"alt_thumbs_up_then_a_skin_tone", "\x1b" + thumbs_up_with_skin_tones(1), 5},
     {"lone_escape_at_the_end", "\x1b", 1},
     {"control_sequence_cut_by_a_control_byte", "\x1b[1\rz", 3},
     {"control_sequence_cut_by_escape", "\x1b[1\x1b[A", 3},
-    {"endless_parameters_stop_at_the_longest_key", "\x1b[" + std::string(100, '1'), 64},
+    {"endless_parameters_stop_at_the_longest_sequence", "\x1b[" + std::string(100, '1'),
+     key_extent::longest_sequence},
     // Bracketed pastes: to the end marker, whatever is pasted before it.
     {"paste", "\x1b[200~echo pasted\x1b[201~ls", 23},
     {"paste_holding_escapes_and_a_broken_marker", "\x1b[200~a\x1b[A\x1b[201x\x1b\x1b[201~z", 23},
@@ -97,16 +131,41 @@ const key_case key_cases[] = {
      "\xf3\xa0\x81\xa7\xf3\xa0\x81\xbfz",
      28},
     {"emoji_cut_short_after_it", "\xf0\x9f\x98\x80\xf0\x9f\x8fz", 4},
+    {"emoji_with_variation_selector_17", "\xf0\x9f\x91\x8d\xf3\xa0\x84\x80z", 8},
+    // A joiner lets an emoji join only right after an emoji and its extend characters.
+    {"second_joiner_joins_no_emoji", "\xf0\x9f\x91\xa8\xe2\x80\x8d\xe2\x80\x8d\xf0\x9f\x91\xa9",
+     10},
+    {"emoji_after_a_joiner_and_a_variation_selector_is_another_key",
+     "\xf0\x9f\x91\xa8\xe2\x80\x8d\xef\xb8\x8f\xf0\x9f\x91\xa9", 10},
+    // Long sequences are taken whole, up to a number of characters, never inside one.
+    {"family_of_seven_with_skin_tones", family_with_skin_tones(7) + "ls", 74},
+    {"family_of_ten_with_skin_tones", family_with_skin_tones(10) + "ls", 107},
+    {"sequence_of_the_most_characters", thumbs_up_with_skin_tones(30) + "ls",
+     4 * key_extent::longest_emoji_sequence},
+    {"sequence_past_the_most_characters_ends_between_two", thumbs_up_with_skin_tones(40),
+     4 * key_extent::longest_emoji_sequence},
     // What cannot be told from typeahead without reading the next key stays a key alone: a
     // letter and a combining accent, or a keycap (a digit, a variation selector, the keycap).
     {"letter_then_combining_accent", "e\xcc\x81", 1},
     {"keycap_digit", "1\xef\xb8\x8f\xe2\x83\xa3", 1},
+    // A terminal that sends one byte a character (IUTF8 off): every byte but ESC is a key,
+    // and nothing read past it is a continuation byte.
+    {"one_byte_e_acute_then_ls", "\xe9ls", 1, key_encoding::one_byte},
+    {"one_byte_c2_is_no_lead_byte", "\xc2\xa0", 1, key_encoding::one_byte},
+    {"one_byte_f4_is_no_lead_byte", "\xf4\x8f\xbf\xbf", 1, key_encoding::one_byte},
+    {"one_byte_emoji_bytes", "\xf0\x9f\x91\x8d", 1, key_encoding::one_byte},
+    {"one_byte_alt_e_acute_then_ls", "\x1b\xe9ls", 2, key_encoding::one_byte},
+    {"one_byte_up_arrow", "\x1b[Als", 3, key_encoding::one_byte},
+    {"one_byte_alt_up_arrow", "\x1b\x1b[Als", 4, key_encoding::one_byte},
+    {"one_byte_control_f1_single_shift", "\x1bO1;5Pls", 6, key_encoding::one_byte},
+    {"one_byte_paste", "\x1b[200~\xe9t\xe9\x1b[201~ls", 15, key_encoding::one_byte},
+    {"one_byte_lone_escape", "\x1b", 1, key_encoding::one_byte},
 };
 
 class key_extent_of : public testing::TestWithParam<key_case> {};
 
 TEST_P(key_extent_of, takes_the_whole_key_and_nothing_after_it) {
-    EXPECT_EQ(length_of_first_key(GetParam().stream), GetParam().key_length);
+    EXPECT_EQ(length_of_first_key(GetParam().stream, GetParam().encoding), GetParam().key_length);
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, key_extent_of, testing::ValuesIn(key_cases),

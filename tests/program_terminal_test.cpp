@@ -11,6 +11,7 @@
 
 #include "support/child_exec.hpp"
 #include "support/child_setups.hpp"
+#include "support/emoji_keys.hpp"
 #include "support/pty_child.hpp"
 #include "support/unwritable_outputs.hpp"
 
@@ -124,8 +125,9 @@ bool waits_for_the_closing_key(pty_child& tovrin) {
 // echo is its first byte alone.
 struct closing_key_case {
     const char* name;
-    const char* key;
+    std::string key;
     const char* echo;
+    void (*child_setup)() = nullptr;
 };
 
 void PrintTo(const closing_key_case& row, std::ostream* out) {
@@ -151,12 +153,23 @@ const closing_key_case closing_keys[] = {
     {"family_zwj_sequence",
      "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", "\xf0"},
     {"bracketed_paste", "\x1b[200~echo pasted\x1b[201~", "\x1b"},
+    {"control_f1_single_shift_with_a_modifier", "\x1bO1;5P", "\x1b"},
+    {"shift_f2_single_shift_of_older_terminals", "\x1bO2Q", "\x1b"},
+    {"alt_up_arrow", "\x1b\x1b[A", "\x1b"},
+    {"alt_right_in_application_mode", "\x1b\x1bOC", "\x1b"},
+    {"alt_f5", "\x1b\x1b[15~", "\x1b"},
+    {"escape_twice", "\x1b\x1b", "\x1b"},
+    {"family_of_seven_with_skin_tones", family_with_skin_tones(7), "\xf0"},
+    {"family_of_ten_with_skin_tones", family_with_skin_tones(10), "\xf0"},
+    {"e_acute_in_latin1", "\xe9", "\xe9", terminal_in_one_byte_a_character},
+    {"alt_e_acute_in_latin1", "\x1b\xe9", "\x1b", terminal_in_one_byte_a_character},
+    {"up_arrow_in_latin1", "\x1b[A", "\x1b", terminal_in_one_byte_a_character},
 };
 
 class closing_key_at_a_terminal : public testing::TestWithParam<closing_key_case> {};
 
 TEST_P(closing_key_at_a_terminal, is_taken_whole_and_echoed_as_its_first_byte) {
-    pty_child tovrin(program);
+    pty_child tovrin(program, GetParam().child_setup);
     ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     tovrin.type(GetParam().key);
     const int status = tovrin.wait();
@@ -174,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(keys, closing_key_at_a_terminal, testing::ValuesIn(clos
 struct typeahead_case {
     const char* name;
     const char* key;
+    void (*child_setup)() = nullptr;
 };
 
 const typeahead_case keys_before_typeahead[] = {
@@ -181,12 +195,16 @@ const typeahead_case keys_before_typeahead[] = {
     {"u_umlaut_in_utf8", "\xc3\xbc"},
     {"plain_q", "q"},
     {"rxvt_shift_home", "\x1b[7$"},
+    {"control_f1_single_shift_with_a_modifier", "\x1bO1;5P"},
+    {"alt_up_arrow", "\x1b\x1b[A"},
+    // A lead byte in UTF-8 is a letter in Latin-1: the l after it is no continuation byte.
+    {"e_acute_in_latin1", "\xe9", terminal_in_one_byte_a_character},
 };
 
 class closing_key_then_typeahead : public testing::TestWithParam<typeahead_case> {};
 
 TEST_P(closing_key_then_typeahead, leaves_the_typeahead_for_the_next_reader) {
-    pty_child tovrin(program);
+    pty_child tovrin(program, GetParam().child_setup);
     ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     tovrin.type(std::string(GetParam().key) + "ls");
     const int status = tovrin.wait();

@@ -10,6 +10,11 @@ constexpr unsigned char escape = 0x1B;
 constexpr long paste_start_parameter = 200;
 constexpr std::string_view paste_end_marker = "\x1b[201~";
 
+// A parameter byte of an escape sequence: a digit, ':', ';', '<', '=', '>' or '?'.
+bool is_parameter(unsigned char byte) {
+    return byte >= 0x30 && byte <= 0x3F;
+}
+
 bool is_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -36,10 +41,11 @@ char32_t lead_bits(unsigned char lead, std::size_t continuations) {
 
 }  // namespace
 
-key_extent::key_extent(unsigned char first) {
+key_extent::key_extent(unsigned char first, key_encoding encoding) : encoding_(encoding) {
     if (first == escape) {
         state_ = state::after_escape;
-    } else if (const std::size_t continuations = continuations_after(first); continuations > 0) {
+    } else if (const std::size_t continuations = continuations_after(first);
+               encoding_ == key_encoding::utf8 && continuations > 0) {
         begin_character(first, continuations, character_role::first);
     }
 }
@@ -51,14 +57,13 @@ void key_extent::add(unsigned char byte) {
             add_continuation(byte);
             break;
         case state::after_escape:
-            length_ = taken_;
-            if (byte == '[') {
-                state_ = state::after_bracket;
-            } else if (byte == 'O') {
-                state_ = state::one_more_byte;
-            } else if (const std::size_t continuations = continuations_after(byte);
-                       continuations > 0) {
-                begin_character(byte, continuations, character_role::after_escape);
+            add_after_escape(byte);
+            break;
+        case state::after_escapes:
+            // Alt with a key of its own sequence; any other byte is the next key's.
+            if (byte == '[' || byte == 'O') {
+                length_ = taken_;
+                state_ = byte == '[' ? state::after_bracket : state::after_single_shift;
             } else {
                 state_ = state::ended;
             }
@@ -74,6 +79,13 @@ void key_extent::add(unsigned char byte) {
             break;
         case state::control_sequence:
             add_to_control_sequence(byte);
+            break;
+        case state::after_single_shift:
+            length_ = taken_;
+            state_ = is_parameter(byte) ? state::single_shift : state::ended;
+            break;
+        case state::single_shift:
+            add_to_single_shift(byte);
             break;
         case state::paste:
             add_to_paste(byte);
@@ -93,7 +105,27 @@ void key_extent::add(unsigned char byte) {
         case state::ended:
             break;  // nothing after its end is the key's
     }
-    if (wants_more() && taken_ >= (state_ == state::paste ? longest_paste : longest_key)) {
+    // Sequences of ASCII bytes are cut at a length in bytes; an emoji sequence is cut at a
+    // number of characters instead, never inside one.
+    if ((state_ == state::paste && taken_ >= longest_paste) ||
+        ((state_ == state::control_sequence || state_ == state::single_shift) &&
+         taken_ >= longest_sequence)) {
+        state_ = state::ended;
+    }
+}
+
+void key_extent::add_after_escape(unsigned char byte) {
+    length_ = taken_;
+    if (byte == '[') {
+        state_ = state::after_bracket;
+    } else if (byte == 'O') {
+        state_ = state::after_single_shift;
+    } else if (byte == escape) {
+        state_ = state::after_escapes;
+    } else if (const std::size_t continuations = continuations_after(byte);
+               encoding_ == key_encoding::utf8 && continuations > 0) {
+        begin_character(byte, continuations, character_role::after_escape);
+    } else {
         state_ = state::ended;
     }
 }
@@ -130,16 +162,17 @@ void key_extent::character_complete() {
     const joining_class kind = joining_class_of(code_point_);
     if (role_ == character_role::first) {
         // Only an emoji or a regional indicator begins a sequence that goes on.
-        pictographic_start_ = kind == joining_class::pictographic;
+        characters_ = 1;
+        pictographic_last_ = kind == joining_class::pictographic;
         regional_indicators_ = kind == joining_class::regional_indicator ? 1 : 0;
-        if (pictographic_start_ || regional_indicators_ > 0) {
+        if (pictographic_last_ || regional_indicators_ > 0) {
             state_ = state::after_emoji;
         }
         return;
     }
     // Unicode's grapheme cluster rules: extend characters and joiners join anything; an
-    // emoji joins after a joiner in a sequence that an emoji began; a regional indicator
-    // joins one that stands alone, making a flag.
+    // emoji joins a joiner that follows an emoji and its extend characters; a regional
+    // indicator joins one that stands alone, making a flag.
     bool joins = false;
     switch (kind) {
         case joining_class::extend:
@@ -155,11 +188,15 @@ void key_extent::character_complete() {
         case joining_class::other:
             break;
     }
-    if (joins) {
-        length_ = taken_;
-        joiner_last_ = kind == joining_class::zwj && pictographic_start_;
-        regional_indicators_ =
-            kind == joining_class::regional_indicator ? regional_indicators_ + 1 : 0;
+    if (!joins) {
+        return;
+    }
+    length_ = taken_;
+    joiner_last_ = kind == joining_class::zwj && pictographic_last_;
+    pictographic_last_ = kind == joining_class::pictographic ||
+                         (kind == joining_class::extend && pictographic_last_);
+    regional_indicators_ = kind == joining_class::regional_indicator ? regional_indicators_ + 1 : 0;
+    if (++characters_ < longest_emoji_sequence) {
         state_ = state::after_emoji;
     }
 }
@@ -177,6 +214,17 @@ void key_extent::add_to_control_sequence(unsigned char byte) {
         state_ = byte == '~' && parameter_ == paste_start_parameter ? state::paste : state::ended;
     } else {
         parameter_ = -1;  // another parameter byte, or an intermediate byte
+    }
+}
+
+void key_extent::add_to_single_shift(unsigned char byte) {
+    if (is_parameter(byte)) {
+        length_ = taken_;
+    } else if (byte >= 0x40 && byte <= 0x7E) {
+        length_ = taken_;
+        state_ = state::ended;
+    } else {
+        state_ = state::ended;  // no place in a sequence: the start of the next key
     }
 }
 

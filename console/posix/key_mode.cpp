@@ -41,6 +41,7 @@ bool stops_the_process(int signal_number) {
 // inside a handler, whose mask blocks them all.
 struct termios user_attributes;
 volatile sig_atomic_t key_mode_on = 0;
+volatile sig_atomic_t user_input_is_utf8 = 1;  // the user's IUTF8, once it has been read
 struct sigaction previous_actions[NSIG];
 bool handled[NSIG];
 sigset_t handled_signals;
@@ -65,8 +66,13 @@ bool already_set(const struct termios& wanted) {
 // already on; then it only sets the mode again, as after a stop from outside, when the shell
 // has put its own mode back. Async-signal-safe.
 void enter_key_mode() {
-    if (key_mode_on == 0 && tcgetattr(terminal, &user_attributes) != 0) {
-        return;
+    if (key_mode_on == 0) {
+        if (tcgetattr(terminal, &user_attributes) != 0) {
+            return;
+        }
+#ifdef IUTF8
+        user_input_is_utf8 = (user_attributes.c_iflag & IUTF8) != 0 ? 1 : 0;
+#endif
     }
     struct termios attributes = user_attributes;
     // Input bytes as typed: Enter stays CR, a line feed stays LF, Ctrl-S and Ctrl-Q are
@@ -228,6 +234,10 @@ key_mode::key_mode() {
 
 bool key_mode::at_a_terminal() const {
     return guarding;
+}
+
+bool key_mode::utf8_input() const {
+    return user_input_is_utf8 != 0;
 }
 
 key_mode::~key_mode() {

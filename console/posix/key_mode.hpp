@@ -23,6 +23,10 @@ public:
 
     // Whether standard input is a terminal (and so in this mode whenever it can be).
     bool at_a_terminal() const;
+    // Whether the terminal says that its input is UTF-8 (IUTF8, as `stty iutf8` and UTF-8
+    // terminal emulators set it), as it said when the key mode was last entered; true where
+    // the platform has no such flag, or before the mode has been entered.
+    bool utf8_input() const;
 };
 
 #endif

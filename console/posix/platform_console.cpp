@@ -50,8 +50,8 @@ constexpr int rest_of_key_wait_ms = 50;
 // Reads the rest of the key whose first byte was read, so that no part of it is left in
 // the terminal's queue; only bytes that arrive within the wait are taken. Telling where a
 // key ends may take reading past it (key_extent.hpp): those bytes are gone with the key.
-void take_rest_of_key(unsigned char first) {
-    key_extent key(first);
+void take_rest_of_key(unsigned char first, key_encoding encoding) {
+    key_extent key(first, encoding);
     while (key.wants_more()) {
         pollfd ready{STDIN_FILENO, POLLIN, 0};
         const int ready_count = poll(&ready, 1, rest_of_key_wait_ms);
@@ -97,7 +97,8 @@ int platform_console::closing_key() {
     // beyond ASCII): the rest of them would reach the shell as typed text. From a pipe or
     // a file each byte is a key, and what follows is left for the next reader.
     if (code != end_of_input && key_mode_.at_a_terminal()) {
-        take_rest_of_key(static_cast<unsigned char>(code));
+        take_rest_of_key(static_cast<unsigned char>(code),
+                         key_mode_.utf8_input() ? key_encoding::utf8 : key_encoding::one_byte);
     }
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -29,6 +30,14 @@ void input_from_a_directory() {
 void standard_input_and_output_nonblocking() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+void terminal_in_one_byte_a_character() {
+    termios attributes{};
+    if (tcgetattr(STDIN_FILENO, &attributes) == 0) {
+        attributes.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+        tcsetattr(STDIN_FILENO, TCSANOW, &attributes);
     }
 }
 

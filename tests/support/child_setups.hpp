@@ -14,6 +14,9 @@ void input_from_a_directory();
 // Standard input and output non-blocking, as another program that shares the descriptions
 // may leave them.
 void standard_input_and_output_nonblocking();
+// A terminal on standard input that sends one byte a character, as one in Latin-1 does
+// (`stty -iutf8`).
+void terminal_in_one_byte_a_character();
 // No core files from a program that a test ends by a signal.
 void no_core_files();
 

@@ -34,6 +34,10 @@ pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how
 pty_child::pty_child(const std::vector<std::string>& command, void (*child_setup)(), mode how) {
     const bool as_job = how != mode::alone;
     check(openpty(&controller_, &terminal_, nullptr, nullptr, nullptr), "openpty");
+    // A terminal in UTF-8, as terminal emulators set theirs up (a new pseudo-terminal is not).
+    struct termios utf8 = attributes();
+    utf8.c_iflag |= IUTF8;
+    check(tcsetattr(terminal_, TCSANOW, &utf8), "tcsetattr");
     // Typing never blocks (a program that has stopped reading cannot hang the test);
     // reading waits in poll().
     check(fcntl(controller_, F_SETFL, O_NONBLOCK), "fcntl");

@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
-// The program on a pseudo-terminal as its controlling terminal: standard input, output and
-// error all on the terminal, in a session of its own (and so in a process group that the
-// kernel counts as orphaned: a stop signal with its default action is discarded there). As
-// a job, it runs under a minimal job-control shell instead (job_control_shell.hpp), in a
-// process group of its own in that shell's session, so that it can be stopped, continued in
-// the background, brought back to the foreground and ended while stopped; the shell starts
-// it as the foreground job, or in the background.
+// The program on a pseudo-terminal as its controlling terminal, one in UTF-8 (IUTF8 set, as
+// terminal emulators have it): standard input, output and error all on the terminal, in a
+// session of its own (and so in a process group that the kernel counts as orphaned: a stop
+// signal with its default action is discarded there). As a job, it runs under a minimal
+// job-control shell instead (job_control_shell.hpp), in a process group of its own in that
+// shell's session, so that it can be stopped, continued in the background, brought back to
+// the foreground and ended while stopped; the shell starts it as the foreground job, or in
+// the background.
 class pty_child {
 public:
     enum class mode { alone, as_job, as_background_job };
