@@ -2,26 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "support/emoji_keys.hpp"
+#include "joining_class.hpp"
+#include "support/first_key.hpp"
+#include "support/key_streams.hpp"
 
 namespace {
-
-// How many bytes of the stream the key at its start has, fed as a reader feeds it: a byte
-// at a time while the key wants more and the stream has bytes.
-std::size_t length_of_first_key(std::string_view stream,
-                                key_encoding encoding = key_encoding::utf8) {
-    key_extent key(static_cast<unsigned char>(stream[0]), encoding);
-    std::size_t taken = 1;
-    while (key.wants_more() && taken < stream.size()) {
-        key.add(static_cast<unsigned char>(stream[taken++]));
-    }
-    return key.length();
-}
 
 struct key_case {
     const char* name;
@@ -155,6 +148,7 @@ const key_case key_cases[] = {
     {"one_byte_f4_is_no_lead_byte", "\xf4\x8f\xbf\xbf", 1, key_encoding::one_byte},
     {"one_byte_emoji_bytes", "\xf0\x9f\x91\x8d", 1, key_encoding::one_byte},
     {"one_byte_alt_e_acute_then_ls", "\x1b\xe9ls", 2, key_encoding::one_byte},
+    {"one_byte_alt_a_tilde_then_a_quarter", "\x1b\xc3\xbc", 2, key_encoding::one_byte},
     {"one_byte_up_arrow", "\x1b[Als", 3, key_encoding::one_byte},
     {"one_byte_alt_up_arrow", "\x1b\x1b[Als", 4, key_encoding::one_byte},
     {"one_byte_control_f1_single_shift", "\x1bO1;5Pls", 6, key_encoding::one_byte},
@@ -170,26 +164,6 @@ TEST_P(key_extent_of, takes_the_whole_key_and_nothing_after_it) {
 
 INSTANTIATE_TEST_SUITE_P(keys, key_extent_of, testing::ValuesIn(key_cases),
                          [](const auto& row) { return std::string(row.param.name); });
-
-std::string utf8_of(unsigned long code_point) {
-    std::string out;
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-    return out;
-}
 
 // Every fully-qualified emoji sequence of Unicode's emoji-test.txt, fed as one key with a
 // letter after it, and again with the same sequence after it, is taken whole and not one
@@ -208,7 +182,7 @@ TEST(key_extent_of_every_emoji_sequence, is_the_whole_sequence_and_not_one_byte_
         std::istringstream code_points(line.substr(0, line.find(';')));
         std::string sequence;
         for (std::string hex; code_points >> hex;) {
-            sequence += utf8_of(std::stoul(hex, nullptr, 16));
+            sequence += utf8_of(static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
         }
         if (static_cast<unsigned char>(sequence[0]) < 0x80) {
             continue;
@@ -218,6 +192,48 @@ TEST(key_extent_of_every_emoji_sequence, is_the_whole_sequence_and_not_one_byte_
         EXPECT_EQ(length_of_first_key(sequence + sequence), sequence.size()) << line;
     }
     EXPECT_GT(sequences, 3000u) << "emoji-test.txt read in part only";
+}
+
+// The lookup finds each range of the committed table at both of its ends, and nothing just
+// outside it that the table does not hold: the first range and the last included.
+TEST(joining_class_of_each_range_of_the_table, is_its_class_at_both_ends_and_not_beyond) {
+    std::ifstream table(JOINING_CLASS_TABLE);
+    const std::map<std::string, joining_class> classes{
+        {"extend", joining_class::extend},
+        {"zwj", joining_class::zwj},
+        {"regional_indicator", joining_class::regional_indicator},
+        {"pictographic", joining_class::pictographic}};
+    struct range {
+        unsigned long first;
+        unsigned long last;
+        joining_class kind;
+    };
+    std::vector<range> ranges;
+    for (std::string line; std::getline(table, line);) {
+        unsigned long first = 0;
+        unsigned long last = 0;
+        char kind[32] = {};
+        if (std::sscanf(line.c_str(), " {0x%lx, 0x%lx, joining_class::%31[a-z_]}", &first, &last,
+                        kind) == 3) {
+            ASSERT_EQ(classes.count(kind), 1u) << line;
+            ranges.push_back({first, last, classes.at(kind)});
+        }
+    }
+    ASSERT_GT(ranges.size(), 100u) << "the table at " << JOINING_CLASS_TABLE << " read in part";
+    const auto held = [&](unsigned long code_point) {
+        for (const range& r : ranges) {
+            if (r.first <= code_point && code_point <= r.last) {
+                return r.kind;
+            }
+        }
+        return joining_class::other;
+    };
+    for (const range& r : ranges) {
+        for (const unsigned long code_point : {r.first - 1, r.first, r.last, r.last + 1}) {
+            EXPECT_EQ(joining_class_of(static_cast<char32_t>(code_point)), held(code_point))
+                << "U+" << std::hex << code_point;
+        }
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "support/child_exec.hpp"
 #include "support/child_setups.hpp"
-#include "support/emoji_keys.hpp"
+#include "support/key_streams.hpp"
 #include "support/pty_child.hpp"
 #include "support/unwritable_outputs.hpp"
 
@@ -199,6 +199,7 @@ const typeahead_case keys_before_typeahead[] = {
     {"alt_up_arrow", "\x1b\x1b[A"},
     // A lead byte in UTF-8 is a letter in Latin-1: the l after it is no continuation byte.
     {"e_acute_in_latin1", "\xe9", terminal_in_one_byte_a_character},
+    {"alt_e_acute_in_latin1", "\x1b\xe9", terminal_in_one_byte_a_character},
 };
 
 class closing_key_then_typeahead : public testing::TestWithParam<typeahead_case> {};
