@@ -2,9 +2,11 @@
 # serves its users: bin and lib nested at other depths, or everything in one folder (the
 # tree then moved elsewhere, as a relocatable tree may be, and a CMake and a pkg-config
 # consumer built and run against it); a library folder outside the tree, or a program
-# folder outside it; and a library folder that leads out of the prefix, refused at once.
+# folder outside it; and a library folder that leads out of the prefix, at once or after a
+# folder of its own, refused at once.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DLAYOUT=nested|flat|absolute_libdir|absolute_bindir|libdir_out_of_the_prefix
+#            |libdir_out_of_the_prefix_through_a_folder
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -15,6 +17,7 @@ set(prefix ${WORK}/prefix)
 set(includedir include)
 set(moved ${prefix})
 set(consumers OFF)
+set(refused OFF)
 if(LAYOUT STREQUAL "nested")
     set(bindir libexec/tovrin)
     set(libdir lib64)
@@ -36,6 +39,11 @@ elseif(LAYOUT STREQUAL "absolute_bindir")
 elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix")
     set(bindir bin)
     set(libdir ../outside-lib)
+    set(refused ON)
+elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix_through_a_folder")
+    set(bindir bin)
+    set(libdir lib/../../outside-lib)
+    set(refused ON)
 else()
     message(FATAL_ERROR "unknown LAYOUT=${LAYOUT}")
 endif()
@@ -44,10 +52,11 @@ set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja
     -DCMAKE_CXX_COMPILER=${CXX} ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF
     -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_BINDIR=${bindir}
     -DCMAKE_INSTALL_LIBDIR=${libdir} -DCMAKE_INSTALL_INCLUDEDIR=${includedir})
-if(LAYOUT STREQUAL "libdir_out_of_the_prefix")
+if(refused)
     set(RUN_MAY_FAIL ON)
     run(${configure})
-    if(result EQUAL 0 OR NOT output MATCHES "CMAKE_INSTALL_LIBDIR is \"\\.\\./outside-lib\"")
+    string(REPLACE "." "\\." libdir_pattern "${libdir}")
+    if(result EQUAL 0 OR NOT output MATCHES "CMAKE_INSTALL_LIBDIR is \"${libdir_pattern}\"")
         message(FATAL_ERROR "a library folder out of the prefix was not refused as such:\n"
                             "${output}")
     endif()
@@ -61,6 +70,19 @@ if(NOT moved STREQUAL prefix)
     file(RENAME ${prefix} ${moved})
 endif()
 file(REMOVE_RECURSE ${WORK}/build)
+
+# Configured without BUILD_SHARED_LIBS, as here, Velmora is a shared library, installed
+# under its SONAME.
+if(IS_ABSOLUTE ${libdir})
+    set(library_folder ${libdir})
+else()
+    set(library_folder ${moved}/${libdir})
+endif()
+if(NOT EXISTS ${library_folder}/libVelmora.so.1 OR EXISTS ${library_folder}/libVelmora.a)
+    file(GLOB installed RELATIVE ${library_folder} ${library_folder}/*)
+    message(FATAL_ERROR "a default configure installed no shared library in "
+                        "${library_folder}: ${installed}")
+endif()
 
 file(WRITE ${WORK}/keys "1\r+1\rx")
 if(IS_ABSOLUTE ${bindir})
