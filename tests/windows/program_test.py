@@ -2,11 +2,12 @@
 """The Windows build of Tovrin end to end, under Wine: its PE files, its dialogue with keys
 from a pipe, and its dialogue at a console (Wine's, on a tmux terminal).
 
-Configured by the environment: TOVRIN_EXE, VELMORA_DLL, DIALOGUE_TABLE, WINE_RUNNER (a
-command that runs a Windows program), OBJDUMP (the cross toolchain's) and WINDOWS_MACHINE
-(x86 or x64, what the build is for); TOVRIN_TEST_DEADLINE
-(seconds) shortens the guard against hangs. Arguments are unittest's: test classes or
-methods to run. The exit status is unittest's: 0 only when every test passed.
+Configured by the environment: TOVRIN_EXE, VELMORA_DLL, VELMORA_IMPORT_LIBRARIES (the
+MinGW and the Visual C++ one, separated by "|"), DIALOGUE_TABLE, WINE_RUNNER (a command
+that runs a Windows program), OBJDUMP (the cross toolchain's) and WINDOWS_MACHINE (x86 or
+x64, what the build is for); TOVRIN_TEST_DEADLINE (seconds) shortens the guard against
+hangs. Arguments are unittest's: test classes or methods to run. The exit status is
+unittest's: 0 only when every test passed.
 """
 
 import os
@@ -19,6 +20,7 @@ import unittest
 
 TOVRIN = os.environ["TOVRIN_EXE"]
 VELMORA = os.environ["VELMORA_DLL"]
+IMPORT_LIBRARIES = os.environ["VELMORA_IMPORT_LIBRARIES"].split("|")
 TABLE = os.environ["DIALOGUE_TABLE"]
 RUNNER = os.environ["WINE_RUNNER"]
 OBJDUMP = os.environ["OBJDUMP"]
@@ -119,6 +121,15 @@ class pe_files(unittest.TestCase):
             self.assertRegex(headers, rf"file format {file_format}\n")
             self.assertRegex(headers, rf"Magic\s+{magic}\s+\({name}\)")
             self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
+
+    def test_both_import_libraries_are_for_the_builds_machine(self):
+        # Their members are objects (pe-i386, pe-x86-64), and in Velmora.lib short import
+        # entries too, which objdump names as images (pei-i386, pei-x86-64).
+        machine = PE_KIND[0].removeprefix("pei-")
+        for path in IMPORT_LIBRARIES:
+            formats = set(re.findall(r"file format (\S+)", self.headers(path)))
+            self.assertTrue(formats, path)
+            self.assertLessEqual(formats, {f"pe-{machine}", f"pei-{machine}"}, path)
 
     def exports(self, headers):
         table = headers.split("[Ordinal/Name Pointer] Table", 1)[1]
