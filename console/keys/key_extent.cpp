@@ -62,8 +62,7 @@ void key_extent::add(unsigned char byte) {
         case state::after_escapes:
             // Alt with a key of its own sequence; any other byte is the next key's.
             if (byte == '[' || byte == 'O') {
-                length_ = taken_;
-                state_ = byte == '[' ? state::after_bracket : state::after_single_shift;
+                add_after_escape(byte);
             } else {
                 state_ = state::ended;
             }
@@ -105,7 +104,7 @@ void key_extent::add(unsigned char byte) {
         case state::ended:
             break;  // nothing after its end is the key's
     }
-    // Sequences of ASCII bytes are cut at a length in bytes; an emoji sequence is cut at a
+    // Escape sequences and pastes are cut at a length in bytes; an emoji sequence is cut at a
     // number of characters instead, never inside one.
     if ((state_ == state::paste && taken_ >= longest_paste) ||
         ((state_ == state::control_sequence || state_ == state::single_shift) &&

@@ -46,7 +46,7 @@ public:
     // it that Unicode's stream-safe text format allows a character to carry. A family of
     // ten with skin tones is 29.
     static constexpr std::size_t longest_emoji_sequence = 31;
-    // The most bytes an escape sequence, and a paste with its two markers, is taken with.
+    // The most bytes an escape sequence is taken with, and a paste with its two markers.
     static constexpr std::size_t longest_sequence = 64;
     static constexpr std::size_t longest_paste = std::size_t{1} << 20;
 
