@@ -3,10 +3,11 @@
 # tree then moved elsewhere, as a relocatable tree may be, and a CMake and a pkg-config
 # consumer built and run against it); a library folder outside the tree, or a program
 # folder outside it; and a library folder that leads out of the prefix, at once or after a
-# folder of its own, refused at once.
+# folder of its own, or a program folder that does (Tovrin finds its library from there),
+# refused at once.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DLAYOUT=nested|flat|absolute_libdir|absolute_bindir|libdir_out_of_the_prefix
-#            |libdir_out_of_the_prefix_through_a_folder
+#            |libdir_out_of_the_prefix_through_a_folder|bindir_out_of_the_prefix
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -39,11 +40,15 @@ elseif(LAYOUT STREQUAL "absolute_bindir")
 elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix")
     set(bindir bin)
     set(libdir ../outside-lib)
-    set(refused ON)
+    set(refused LIBDIR)
+elseif(LAYOUT STREQUAL "bindir_out_of_the_prefix")
+    set(bindir ../bin)
+    set(libdir lib)
+    set(refused BINDIR)
 elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix_through_a_folder")
     set(bindir bin)
     set(libdir lib/../../outside-lib)
-    set(refused ON)
+    set(refused LIBDIR)
 else()
     message(FATAL_ERROR "unknown LAYOUT=${LAYOUT}")
 endif()
@@ -55,9 +60,10 @@ set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja
 if(refused)
     set(RUN_MAY_FAIL ON)
     run(${configure})
-    string(REPLACE "." "\\." libdir_pattern "${libdir}")
-    if(result EQUAL 0 OR NOT output MATCHES "CMAKE_INSTALL_LIBDIR is \"${libdir_pattern}\"")
-        message(FATAL_ERROR "a library folder out of the prefix was not refused as such:\n"
+    string(TOLOWER "${refused}" variable)
+    string(REPLACE "." "\\." folder_pattern "${${variable}}")
+    if(result EQUAL 0 OR NOT output MATCHES "CMAKE_INSTALL_${refused} is \"${folder_pattern}\"")
+        message(FATAL_ERROR "a folder out of the prefix (${refused}) was not refused as such:\n"
                             "${output}")
     endif()
     message(STATUS "refused, as it must be:\n${output}")
