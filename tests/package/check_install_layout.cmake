@@ -1,8 +1,9 @@
 # cmake -P check_install_layout.cmake: an install whose folders are laid out otherwise still
 # serves its users: bin and lib nested at other depths, or everything in one folder (the
 # tree then moved elsewhere, as a relocatable tree may be, and a CMake and a pkg-config
-# consumer built and run against it); a library folder outside the tree, or a program
-# folder outside it; and a library folder that leads out of the prefix, at once or after a
+# consumer built and run against it); a library folder outside the tree (its consumers
+# too), or a program folder outside it; each but the last installed with a prefix other than
+# the one it was configured with; and a library folder that leads out of the prefix, at once or after a
 # folder of its own, or a program folder that does (Tovrin finds its library from there),
 # refused at once.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
@@ -15,6 +16,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/cross_target.cmake)
 
 set(prefix ${WORK}/prefix)
+# Configured for one prefix and installed into another (cmake --install --prefix), as a user
+# may: nothing installed may name the first.
+set(configured_prefix ${WORK}/configured-prefix)
 set(includedir include)
 set(moved ${prefix})
 set(consumers OFF)
@@ -34,9 +38,12 @@ elseif(LAYOUT STREQUAL "flat")
 elseif(LAYOUT STREQUAL "absolute_libdir")
     set(bindir bin)
     set(libdir ${WORK}/elsewhere/lib64)
+    set(consumers ON)
 elseif(LAYOUT STREQUAL "absolute_bindir")
     set(bindir ${WORK}/elsewhere/bin)
     set(libdir lib)
+    # (A program outside the tree finds the library by the prefix given at configure time.)
+    set(configured_prefix ${prefix})
 elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix")
     set(bindir bin)
     set(libdir ../outside-lib)
@@ -55,7 +62,7 @@ endif()
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja
     -DCMAKE_CXX_COMPILER=${CXX} ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF
-    -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_BINDIR=${bindir}
+    -DCMAKE_INSTALL_PREFIX=${configured_prefix} -DCMAKE_INSTALL_BINDIR=${bindir}
     -DCMAKE_INSTALL_LIBDIR=${libdir} -DCMAKE_INSTALL_INCLUDEDIR=${includedir})
 if(refused)
     set(RUN_MAY_FAIL ON)
