@@ -17,9 +17,8 @@ run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix --component
 set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
 run(pkg-config --libs --cflags velmora)
 string(STRIP "${output}" flags)
-# (pkg-config writes a space of a path as "\ ", as a shell reads it.)
-string(REPLACE " " "\\ " expected "-I${WORK}/prefix/include|-L${libdir}|-lVelmora")
-string(REPLACE "|" " " expected "${expected}")
-if(NOT flags STREQUAL expected)
+# The flags as a shell reads them: pkg-config escapes what a shell would split or take.
+separate_arguments(arguments UNIX_COMMAND "${flags}")
+if(NOT arguments STREQUAL "-I${WORK}/prefix/include;-L${libdir};-lVelmora")
     message(FATAL_ERROR "velmora.pc gives: ${flags}")
 endif()

@@ -50,8 +50,9 @@ endif()
 set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig")
 run(pkg-config --cflags --libs velmora)
 string(STRIP "${output}" flags)
-string(REPLACE " " "\\ " escaped "${prefix}")
-if(NOT flags STREQUAL "-I${escaped}/include -L${escaped}/lib -lVelmora")
+# The flags as a shell reads them: pkg-config escapes what a shell would split or take.
+separate_arguments(arguments UNIX_COMMAND "${flags}")
+if(NOT arguments STREQUAL "-I${prefix}/include;-L${prefix}/lib;-lVelmora")
     message(FATAL_ERROR "velmora.pc gives: ${flags}")
 endif()
 run(${CMAKE_COMMAND} -DMODE=pkg_config "-DPREFIX=${prefix}" -DWORK=${WORK}/consumer
