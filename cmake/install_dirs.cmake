@@ -7,6 +7,8 @@
 set(folders_found_from_the_prefix LIBDIR INCLUDEDIR)
 if(WIN32)
     list(APPEND folders_found_from_the_prefix BINDIR)  # Velmora.dll, as the package names it
+elseif(TOVRIN_RELOCATABLE AND VELMORA_SHARED)
+    list(APPEND folders_found_from_the_prefix BINDIR)  # Tovrin finds the library from there
 endif()
 foreach(kind BINDIR LIBDIR INCLUDEDIR)
     set(folder "${CMAKE_INSTALL_${kind}}")
@@ -17,11 +19,17 @@ foreach(kind BINDIR LIBDIR INCLUDEDIR)
     string(REGEX REPLACE "(.)/$" "\\1" folder "${folder}")
     if(VELMORA_INSTALL AND kind IN_LIST folders_found_from_the_prefix
        AND folder MATCHES "^\\.\\.(/|$)")
+        if(kind STREQUAL "BINDIR" AND NOT WIN32)
+            set(finder "The installed Tovrin finds its library from its own folder, through \
+the prefix (TOVRIN_RELOCATABLE; turn it off to leave that to the system's search path)")
+        else()
+            set(finder "The installed CMake package and velmora.pc find this folder from the \
+prefix")
+        endif()
         message(FATAL_ERROR
             "CMAKE_INSTALL_${kind} is \"${CMAKE_INSTALL_${kind}}\", which leads out of the "
-            "install prefix. The installed CMake package and velmora.pc find this folder from "
-            "the prefix, and a tree that is moved takes only what lies under its prefix with "
-            "it. Give a folder under the prefix, or an absolute path.")
+            "install prefix. ${finder}, and a tree that is moved takes only what lies under "
+            "its prefix with it. Give a folder under the prefix, or an absolute path.")
     endif()
     set(CMAKE_INSTALL_${kind} "${folder}")
 endforeach()

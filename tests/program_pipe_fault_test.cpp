@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -53,6 +54,29 @@ TEST_P(program_that_cannot_write, says_so_and_fails) {
 
 INSTANTIATE_TEST_SUITE_P(outputs, program_that_cannot_write, testing::ValuesIn(unwritable_outputs),
                          [](const auto& row) { return std::string(row.param.name); });
+
+#if !TOVRIN_SANITIZED
+// A preloaded library whose path holds a space, as a build tree in a folder named so gives
+// one, is loaded all the same (the loader splits LD_PRELOAD at spaces): here the one whose
+// writes take nothing, which only a loaded library can make Tovrin report.
+std::string preload_under_a_space;
+
+TEST(program_with_a_preload_from_a_folder_with_a_space, has_it_loaded) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("velmora sp ace \u00fc " + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path library = folder / "writes take nothing.so";
+    fs::copy_file(WRITES_TAKE_NOTHING, library, fs::copy_options::overwrite_existing);
+    preload_under_a_space = library.string();
+    const pipe_run run = run_on_pipes(
+        program, "1\r+1\rx", [] { setenv("LD_PRELOAD", preload_under_a_space.c_str(), 1); });
+    fs::remove_all(folder);
+    EXPECT_EQ(run.errors, "Tovrin: write error: No space left on device\n");
+    ASSERT_TRUE(WIFEXITED(run.status)) << "did not end: " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+}
+#endif
 
 TEST(program_with_a_slow_reader, waits_for_room_on_a_nonblocking_output) {
     const std::string operand(200000, '7');

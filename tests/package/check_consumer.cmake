@@ -49,6 +49,12 @@ if(BREAK)
     endif()
 endif()
 
+# The library folder: under the prefix, or an absolute one as it was installed.
+if(IS_ABSOLUTE "${LIBDIR}")
+    set(library_folder ${LIBDIR})
+else()
+    set(library_folder ${prefix}/${LIBDIR})
+endif()
 include(${here}/run_or_fail.cmake)
 # With BREAK, the steps are expected to fail somewhere: their results are looked at instead.
 if(BREAK)
@@ -73,7 +79,7 @@ if(MODE STREQUAL "find_package")
         # A cross toolchain searches only its own root for packages, and a prefix is
         # searched only in the usual folders (not lib64 on Debian, nor the prefix's own
         # cmake/Velmora): name this one.
-        list(APPEND locate -DVelmora_DIR=${prefix}/${LIBDIR}/cmake/Velmora)
+        list(APPEND locate -DVelmora_DIR=${library_folder}/cmake/Velmora)
     endif()
     run(${CMAKE_COMMAND} -S ${here}/consumer -B ${WORK}/build -G Ninja
         -DCMAKE_CXX_COMPILER=${CXX} ${cross} ${locate})
@@ -82,10 +88,10 @@ if(MODE STREQUAL "find_package")
     endif()
     set(run_environment)
 elseif(MODE STREQUAL "pkg_config")
-    set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/${LIBDIR}/pkgconfig)
+    set(ENV{PKG_CONFIG_LIBDIR} ${library_folder}/pkgconfig)
     # A static library is linked as pkg-config --static says, and needs nothing at run time.
     set(static_option)
-    if(EXISTS ${prefix}/${LIBDIR}/libVelmora.a)
+    if(EXISTS ${library_folder}/libVelmora.a)
         set(static_option --static)
     endif()
     run(pkg-config ${static_option} --cflags --libs velmora)
@@ -96,7 +102,7 @@ elseif(MODE STREQUAL "pkg_config")
         run(${CXX} -std=c++20 ${here}/consumer/main.cpp ${flags} ${static_runtime}
              -o ${program})
     endif()
-    set(run_environment ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR})
+    set(run_environment ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_folder})
 else()
     message(FATAL_ERROR "unknown MODE=${MODE}")
 endif()

@@ -1,12 +1,14 @@
 # cmake -P check_install_layout.cmake: an install whose folders are laid out otherwise still
 # serves its users: bin and lib nested at other depths, or everything in one folder (the
 # tree then moved elsewhere, as a relocatable tree may be, and a CMake and a pkg-config
-# consumer built and run against it); a library folder outside the tree, or a program
-# folder outside it; and a library folder that leads out of the prefix, at once or after a
-# folder of its own, refused at once.
+# consumer built and run against it); a library folder outside the tree (its consumers
+# too), or a program folder outside it; each but the last installed with a prefix other than
+# the one it was configured with; and a library folder that leads out of the prefix, at once or after a
+# folder of its own, or a program folder that does (Tovrin finds its library from there),
+# refused at once.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DLAYOUT=nested|flat|absolute_libdir|absolute_bindir|libdir_out_of_the_prefix
-#            |libdir_out_of_the_prefix_through_a_folder
+#            |libdir_out_of_the_prefix_through_a_folder|bindir_out_of_the_prefix
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -14,6 +16,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/cross_target.cmake)
 
 set(prefix ${WORK}/prefix)
+# Configured for one prefix and installed into another (cmake --install --prefix), as a user
+# may: nothing installed may name the first.
+set(configured_prefix ${WORK}/configured-prefix)
 set(includedir include)
 set(moved ${prefix})
 set(consumers OFF)
@@ -33,31 +38,39 @@ elseif(LAYOUT STREQUAL "flat")
 elseif(LAYOUT STREQUAL "absolute_libdir")
     set(bindir bin)
     set(libdir ${WORK}/elsewhere/lib64)
+    set(consumers ON)
 elseif(LAYOUT STREQUAL "absolute_bindir")
     set(bindir ${WORK}/elsewhere/bin)
     set(libdir lib)
+    # (A program outside the tree finds the library by the prefix given at configure time.)
+    set(configured_prefix ${prefix})
 elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix")
     set(bindir bin)
     set(libdir ../outside-lib)
-    set(refused ON)
+    set(refused LIBDIR)
+elseif(LAYOUT STREQUAL "bindir_out_of_the_prefix")
+    set(bindir ../bin)
+    set(libdir lib)
+    set(refused BINDIR)
 elseif(LAYOUT STREQUAL "libdir_out_of_the_prefix_through_a_folder")
     set(bindir bin)
     set(libdir lib/../../outside-lib)
-    set(refused ON)
+    set(refused LIBDIR)
 else()
     message(FATAL_ERROR "unknown LAYOUT=${LAYOUT}")
 endif()
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja
     -DCMAKE_CXX_COMPILER=${CXX} ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF
-    -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_BINDIR=${bindir}
+    -DCMAKE_INSTALL_PREFIX=${configured_prefix} -DCMAKE_INSTALL_BINDIR=${bindir}
     -DCMAKE_INSTALL_LIBDIR=${libdir} -DCMAKE_INSTALL_INCLUDEDIR=${includedir})
 if(refused)
     set(RUN_MAY_FAIL ON)
     run(${configure})
-    string(REPLACE "." "\\." libdir_pattern "${libdir}")
-    if(result EQUAL 0 OR NOT output MATCHES "CMAKE_INSTALL_LIBDIR is \"${libdir_pattern}\"")
-        message(FATAL_ERROR "a library folder out of the prefix was not refused as such:\n"
+    string(TOLOWER "${refused}" variable)
+    string(REPLACE "." "\\." folder_pattern "${${variable}}")
+    if(result EQUAL 0 OR NOT output MATCHES "CMAKE_INSTALL_${refused} is \"${folder_pattern}\"")
+        message(FATAL_ERROR "a folder out of the prefix (${refused}) was not refused as such:\n"
                             "${output}")
     endif()
     message(STATUS "refused, as it must be:\n${output}")

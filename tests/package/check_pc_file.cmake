@@ -17,6 +17,8 @@ run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix --component
 set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
 run(pkg-config --libs --cflags velmora)
 string(STRIP "${output}" flags)
-if(NOT flags STREQUAL "-I${WORK}/prefix/include -L${libdir} -lVelmora")
+# The flags as a shell reads them: pkg-config escapes what a shell would split or take.
+separate_arguments(arguments UNIX_COMMAND "${flags}")
+if(NOT arguments STREQUAL "-I${WORK}/prefix/include;-L${libdir};-lVelmora")
     message(FATAL_ERROR "velmora.pc gives: ${flags}")
 endif()

@@ -1,11 +1,13 @@
 #include "child_exec.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -36,6 +38,16 @@ void exec_in_child(const std::vector<std::string>& command, void (*child_setup)(
     unsetenv("LD_PRELOAD");
     if (child_setup != nullptr) {
         child_setup();
+    }
+    // The loader splits LD_PRELOAD at spaces and colons, so the one library that a setup
+    // preloads, when its path holds either (a build tree under "sp ace"), is named by a
+    // descriptor of it instead, left open across the exec for the loader to read.
+    if (const char* preload = getenv("LD_PRELOAD");
+        preload != nullptr && std::strpbrk(preload, " :") != nullptr) {
+        const int library = open(preload, O_RDONLY);
+        if (library >= 0) {
+            setenv("LD_PRELOAD", ("/proc/self/fd/" + std::to_string(library)).c_str(), 1);
+        }
     }
     std::vector<std::string> words = command;
     // A library that the setup preloads is the target's: under an emulator it goes to the

@@ -8,6 +8,11 @@
 #ifndef VELMORA_ARITHMETIC_HPP
 #define VELMORA_ARITHMETIC_HPP
 
+// The functions have C++ linkage: a C program could declare them, but not link with them.
+#ifndef __cplusplus
+#error "velmora/arithmetic.hpp is a C++ header: Velmora's functions are C++ functions, for C++ callers"
+#endif
+
 #include <velmora/export.hpp>
 
 // On Windows the calling convention is spelled out: __cdecl is the default, but a caller
