@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/caller.c "#include <velmora/arithmetic.hpp>\nint main(void) { return add(2, 3); }\n")
 execute_process(COMMAND ${COMPILER} -x c -fsyntax-only -I${INCLUDE} ${WORK}/caller.c
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(status EQUAL 0 OR NOT out MATCHES "is a C\\+\\+ header: Velmora's functions are C\\+\\+ functions")
+if(status EQUAL 0 OR NOT out MATCHES "is a C\\+\\+ header: Velmora is a library for C\\+\\+ callers")
     message(FATAL_ERROR "a C compiler was not stopped by the header as it should be "
                         "(exit ${status}):\n${out}")
 endif()

@@ -10,7 +10,7 @@
 
 // The functions have C++ linkage: a C program could declare them, but not link with them.
 #ifndef __cplusplus
-#error "velmora/arithmetic.hpp is a C++ header: Velmora's functions are C++ functions, for C++ callers"
+#error "velmora/arithmetic.hpp is a C++ header: Velmora is a library for C++ callers"
 #endif
 
 #include <velmora/export.hpp>
