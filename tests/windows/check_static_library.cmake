@@ -1,13 +1,17 @@
-# cmake -P check_static_library.cmake: with BUILD_SHARED_LIBS=OFF, the MinGW build gives a
-# static libVelmora.a and no DLL; Tovrin.exe carries the library and runs alone, and MinGW
-# programs built against the installed tree (its CMake package, and pkg-config --static)
-# run with no DLL beside them.
+# cmake -P check_static_library.cmake: with BUILD_SHARED_LIBS=OFF, the MinGW build configures
+# with its tests on, and gives a static libVelmora.a and no DLL; Tovrin.exe carries the
+# library and runs alone, and MinGW programs built against the installed tree (its CMake
+# package, and pkg-config --static) run with no DLL beside them.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DTOOLCHAIN=file -DRUNNER=command (the Wine runner)
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 set(here ${CMAKE_CURRENT_LIST_DIR}/../package)
 include(${here}/run_or_fail.cmake)
+
+# With its own tests as well, it configures: they leave out what binds to a DLL.
+run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/with-tests -G Ninja
+    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DBUILD_SHARED_LIBS=OFF -DVELMORA_BUILD_TESTS=ON)
 
 set(prefix ${WORK}/prefix)
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}

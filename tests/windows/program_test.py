@@ -3,7 +3,8 @@
 from a pipe, and its dialogue at a console (Wine's, on a tmux terminal).
 
 Configured by the environment: TOVRIN_EXE, VELMORA_DLL, VELMORA_IMPORT_LIBRARIES (the
-MinGW and the Visual C++ one, separated by "|"), DIALOGUE_TABLE, WINE_RUNNER (a command
+MinGW and the Visual C++ one, separated by "|"; both empty for a static build, whose
+Tovrin.exe carries the library), DIALOGUE_TABLE, WINE_RUNNER (a command
 that runs a Windows program), OBJDUMP (the cross toolchain's) and WINDOWS_MACHINE (x86 or
 x64, what the build is for); TOVRIN_TEST_DEADLINE (seconds) shortens the guard against
 hangs. Arguments are unittest's: test classes or methods to run. The exit status is
@@ -20,7 +21,7 @@ import unittest
 
 TOVRIN = os.environ["TOVRIN_EXE"]
 VELMORA = os.environ["VELMORA_DLL"]
-IMPORT_LIBRARIES = os.environ["VELMORA_IMPORT_LIBRARIES"].split("|")
+IMPORT_LIBRARIES = [path for path in os.environ["VELMORA_IMPORT_LIBRARIES"].split("|") if path]
 TABLE = os.environ["DIALOGUE_TABLE"]
 RUNNER = os.environ["WINE_RUNNER"]
 OBJDUMP = os.environ["OBJDUMP"]
@@ -116,7 +117,7 @@ class pe_files(unittest.TestCase):
 
     def test_both_are_for_the_builds_machine_and_the_console_subsystem(self):
         file_format, magic, name = PE_KIND
-        for path in (TOVRIN, VELMORA):
+        for path in (TOVRIN, VELMORA) if VELMORA else (TOVRIN,):
             headers = self.headers(path)
             self.assertRegex(headers, rf"file format {file_format}\n")
             self.assertRegex(headers, rf"Magic\s+{magic}\s+\({name}\)")
@@ -125,7 +126,10 @@ class pe_files(unittest.TestCase):
     def test_both_import_libraries_are_for_the_builds_machine(self):
         # Their members are objects (pe-i386, pe-x86-64), and in Velmora.lib short import
         # entries too, which objdump names as images (pei-i386, pei-x86-64).
+        if not VELMORA:
+            self.skipTest("a static build has no import library")
         machine = PE_KIND[0].removeprefix("pei-")
+        self.assertEqual(len(IMPORT_LIBRARIES), 2)
         for path in IMPORT_LIBRARIES:
             formats = set(re.findall(r"file format (\S+)", self.headers(path)))
             self.assertTrue(formats, path)
@@ -136,6 +140,8 @@ class pe_files(unittest.TestCase):
         return re.findall(r"^\s*\[\s*\d+\]\s+(\S+)$", table, re.M)
 
     def test_the_library_exports_the_four_entry_points_in_visual_cpp_decoration_only(self):
+        if not VELMORA:
+            self.skipTest("a static build has no DLL")
         # In the order of the table: the loader looks names up in it by binary search.
         self.assertEqual(self.exports(self.headers(VELMORA)),
                          ["?aadd@@YAHHH@Z", "?add@@YAHHH@Z", "?unaadd@@YAHHH@Z",
@@ -143,13 +149,19 @@ class pe_files(unittest.TestCase):
 
     def test_the_program_imports_add_and_unadd_by_their_visual_cpp_names(self):
         imports = self.imports(self.headers(TOVRIN))
+        if not VELMORA:
+            # Static: the library is in the program, which imports nothing of it.
+            self.assertNotIn("velmora.dll", imports)
+            return
         self.assertEqual(sorted(imports.get("velmora.dll", [])),
                          ["?add@@YAHHH@Z", "?unadd@@YAHHH@Z"])
 
     def test_nothing_needs_a_dll_that_windows_does_not_ship(self):
         system = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
-        self.assertLessEqual(set(self.imports(self.headers(VELMORA))), system)
-        self.assertLessEqual(set(self.imports(self.headers(TOVRIN))), system | {"velmora.dll"})
+        if VELMORA:
+            self.assertLessEqual(set(self.imports(self.headers(VELMORA))), system)
+            system |= {"velmora.dll"}
+        self.assertLessEqual(set(self.imports(self.headers(TOVRIN))), system)
 
 
 class keys_from_a_pipe(unittest.TestCase):
@@ -179,6 +191,8 @@ class keys_from_a_pipe(unittest.TestCase):
         self.assertEqual(status, 1)
 
     def test_without_its_library_the_program_does_not_start(self):
+        if not VELMORA:
+            self.skipTest("a static build carries its library")
         with tempfile.TemporaryDirectory() as folder:
             alone = os.path.join(folder, "Tovrin.exe")
             shutil.copy(TOVRIN, alone)
