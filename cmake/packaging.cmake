@@ -20,6 +20,12 @@ if(WIN32)
     set(CPACK_SYSTEM_NAME windows-${VELMORA_WINDOWS_MACHINE})
 else()
     set(CPACK_GENERATOR TGZ)
+    set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME})
+endif()
+# A static build's archive holds libVelmora.a instead of the shared library, and is named
+# apart (velmora-1.0.0-Linux-static.tar.gz), so that neither is taken for the other.
+if(NOT VELMORA_SHARED)
+    string(APPEND CPACK_SYSTEM_NAME -static)
 endif()
 
 # Archives whose bytes depend on nothing but their files, written again by a script of ours.

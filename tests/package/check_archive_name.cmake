@@ -1,0 +1,22 @@
+# cmake -P check_archive_name.cmake: cpack makes this build's archive, whose name must say
+# what its library folder holds: "-static" for libVelmora.a, nothing for the shared library.
+#   -DCONFIG=<the build's CPackConfig.cmake> -DWORK=<scratch folder>
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
+run(cpack --config ${CONFIG} -B ${WORK})
+file(GLOB archives RELATIVE ${WORK} ${WORK}/*.tar.gz)
+list(LENGTH archives count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "cpack made ${count} archives, not one: ${archives}\n${output}")
+endif()
+run(tar -tzf ${WORK}/${archives})
+string(REGEX MATCH "/libVelmora\\.a\n" static_library "${output}")
+string(REGEX MATCH "/libVelmora\\.so\\.[0-9.]+\n" shared_library "${output}")
+if(static_library AND NOT shared_library AND archives MATCHES "-static\\.tar\\.gz$")
+    message(STATUS "${archives} holds the static library")
+elseif(shared_library AND NOT static_library AND NOT archives MATCHES "static")
+    message(STATUS "${archives} holds the shared library")
+else()
+    message(FATAL_ERROR "${archives} does not say what it holds:\n${output}")
+endif()
