@@ -13,6 +13,7 @@ unittest's: 0 only when every test passed.
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -210,6 +211,16 @@ class at_a_console(unittest.TestCase):
 
     runs = 0
 
+    @classmethod
+    def setUpClass(cls):
+        # What each terminal was written, in a folder that goes with the class: a test that
+        # starts several terminals leaves none of their files behind.
+        cls.streams = tempfile.mkdtemp(prefix="tovrin-test-streams-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.streams)
+
     def setUp(self):
         self.new_server()
 
@@ -231,11 +242,10 @@ class at_a_console(unittest.TestCase):
         the terminal. The terminal's own echo is off from the start: Wine's console turns
         it off only once the program first waits for a key, and a key typed before that
         moment would be echoed twice, once by the terminal and once by the program."""
-        self.stream = os.path.join(tempfile.gettempdir(), f"{self.socket}.stream")
+        self.stream = os.path.join(self.streams, f"{self.socket}.stream")
         self.tmux("new-session", "-d", "-x", "100", "-y", "12", f"stty -echo; {command}; "
                   f"echo \"[status $?]\"; sleep {DEADLINE}")
-        self.tmux("pipe-pane", "-o", f"cat > {self.stream}")
-        self.addCleanup(lambda: os.path.exists(self.stream) and os.remove(self.stream))
+        self.tmux("pipe-pane", "-o", f"cat > {shlex.quote(self.stream)}")
 
     def screen(self):
         return self.tmux("capture-pane", "-p")
