@@ -17,7 +17,7 @@ struct case_row {
 
 // Each row checks all four entry points on one pair, edges of wrap-around and truncation
 // included; the last rows are the two pairs outside unaadd's contract.
-constexpr case_row cases[] = {
+constexpr case_row arithmetic_cases[] = {
     {2, 3, 5, -1, 6, 0},
     {-4, 6, 2, -10, -24, 0},
     {7, 2, 9, 5, 14, 3},
@@ -63,9 +63,11 @@ std::string operand_name(int value) {
     return value < 0 ? "minus_" + std::to_string(-value) : std::to_string(value);
 }
 
-INSTANTIATE_TEST_SUITE_P(edges, arithmetic, testing::ValuesIn(cases), [](const auto& row) {
-    return "a_" + operand_name(row.param.a) + "_b_" + operand_name(row.param.b);
-});
+INSTANTIATE_TEST_SUITE_P(edges, arithmetic, testing::ValuesIn(arithmetic_cases),
+                         [](const auto& row) {
+                             return "a_" + operand_name(row.param.a) + "_b_" +
+                                    operand_name(row.param.b);
+                         });
 
 TEST(arithmetic_inverses, unadd_undoes_add_and_unaadd_undoes_aadd_even_across_the_wrap) {
     const int values[] = {0, 1, -1, 2, -7, 1000, 65535, -65536, INT_MAX, INT_MIN, INT_MAX - 3};

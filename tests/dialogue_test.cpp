@@ -20,7 +20,7 @@ struct dialogue_case {
 
 // Every dialogue of the table that the real program is run on, and the cases that only a
 // key reader can produce: codes above 0xFF, of which only the low eight bits count.
-std::vector<dialogue_case> cases() {
+std::vector<dialogue_case> dialogue_cases() {
     std::vector<dialogue_case> all;
     for (const scripted_dialogue& row : load_dialogue_table(DIALOGUE_TABLE)) {
         all.push_back({row.name, codes_of(row.keys), row.transcript,
@@ -50,7 +50,7 @@ TEST_P(dialogue, writes_the_whole_transcript_and_reads_no_key_past_the_closing_o
     EXPECT_EQ(console.keys_read(), GetParam().keys_read);
 }
 
-INSTANTIATE_TEST_SUITE_P(keys, dialogue, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(keys, dialogue, testing::ValuesIn(dialogue_cases()),
                          [](const auto& row) { return row.param.name; });
 
 }  // namespace

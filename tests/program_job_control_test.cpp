@@ -10,11 +10,10 @@
 #include <string>
 
 #include "support/child_exec.hpp"
+#include "support/program_under_test.hpp"
 #include "support/pty_child.hpp"
 
 namespace {
-
-const std::string program = TOVRIN_PROGRAM;
 
 // The key mode comes back once the program runs again (until then the terminal is the
 // shell's, and would echo keys itself).

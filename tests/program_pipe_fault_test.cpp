@@ -16,13 +16,12 @@
 #include "support/child_setups.hpp"
 #include "support/dialogue_table.hpp"
 #include "support/pipe_child.hpp"
+#include "support/program_under_test.hpp"
 #include "support/unwritable_outputs.hpp"
 
 namespace {
 
 using namespace std::string_view_literals;
-
-const std::string program = TOVRIN_PROGRAM;
 
 TEST(program_with_its_reader_gone, ends_by_sigpipe_as_pipeline_programs_do) {
     const pipe_run run = run_on_pipes(program, "12\r+30\rx", output_to_a_pipe_nobody_reads);

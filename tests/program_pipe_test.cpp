@@ -9,10 +9,9 @@
 
 #include "support/dialogue_table.hpp"
 #include "support/pipe_child.hpp"
+#include "support/program_under_test.hpp"
 
 namespace {
-
-const std::string program = TOVRIN_PROGRAM;
 
 class program_on_a_pipe : public testing::TestWithParam<scripted_dialogue> {};
 

@@ -9,11 +9,10 @@
 
 #include "support/child_setups.hpp"
 #include "support/pipe_child.hpp"
+#include "support/program_under_test.hpp"
 #include "support/pty_child.hpp"
 
 namespace {
-
-const std::string program = TOVRIN_PROGRAM;
 
 TEST(program_as_the_first_process_of_a_pid_namespace, still_ends_on_ctrl_c_and_restores) {
     if (TOVRIN_EMULATED) {

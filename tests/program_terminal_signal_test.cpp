@@ -15,11 +15,10 @@
 
 #include "support/child_setups.hpp"
 #include "support/emulator_probes.hpp"
+#include "support/program_under_test.hpp"
 #include "support/pty_child.hpp"
 
 namespace {
-
-const std::string program = TOVRIN_PROGRAM;
 
 struct interruption {
     const char* name;

@@ -12,12 +12,11 @@
 #include "support/child_exec.hpp"
 #include "support/child_setups.hpp"
 #include "support/key_streams.hpp"
+#include "support/program_under_test.hpp"
 #include "support/pty_child.hpp"
 #include "support/unwritable_outputs.hpp"
 
 namespace {
-
-const std::string program = TOVRIN_PROGRAM;
 
 // The terminal's line discipline turns each line feed into CR LF on the way out.
 constexpr const char* full_transcript = "int a=12;\r\nchar x='+';\r\nint b=30;\r\nsum=42;x";

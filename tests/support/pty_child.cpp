@@ -28,8 +28,8 @@ std::chrono::microseconds processor_time_of(const rusage& usage) {
 
 }  // namespace
 
-pty_child::pty_child(const std::string& program, void (*child_setup)(), mode how)
-    : pty_child(on_the_target(program), child_setup, how) {}
+pty_child::pty_child(const std::string& program_path, void (*child_setup)(), mode how)
+    : pty_child(on_the_target(program_path), child_setup, how) {}
 
 pty_child::pty_child(const std::vector<std::string>& command, void (*child_setup)(), mode how) {
     const bool as_job = how != mode::alone;

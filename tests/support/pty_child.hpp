@@ -23,7 +23,7 @@ class pty_child {
 public:
     enum class mode { alone, as_job, as_background_job };
     // A program built for the target (child_exec.hpp's on_the_target).
-    explicit pty_child(const std::string& program, void (*child_setup)() = nullptr,
+    explicit pty_child(const std::string& program_path, void (*child_setup)() = nullptr,
                        mode how = mode::alone);
     // A command with arguments, run as it is given; command[0] is the program's path.
     explicit pty_child(const std::vector<std::string>& command, void (*child_setup)() = nullptr,
