@@ -3,9 +3,10 @@
 # tree then moved elsewhere, as a relocatable tree may be, and a CMake and a pkg-config
 # consumer built and run against it); a library folder outside the tree (its consumers
 # too), or a program folder outside it; each but the last installed with a prefix other than
-# the one it was configured with; and a library folder that leads out of the prefix, at once or after a
-# folder of its own, or a program folder that does (Tovrin finds its library from there),
-# refused at once.
+# the one it was configured with (a library folder outside the tree over an install to that
+# one, and by a relative prefix); and a library folder that leads out of the prefix, at once
+# or after a folder of its own, or a program folder that does (Tovrin finds its library from
+# there), refused at once.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DLAYOUT=nested|flat|absolute_libdir|absolute_bindir|libdir_out_of_the_prefix
 #            |libdir_out_of_the_prefix_through_a_folder|bindir_out_of_the_prefix
@@ -78,7 +79,19 @@ if(refused)
 endif()
 run(${configure})
 run(${CMAKE_COMMAND} --build ${WORK}/build)
-run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${prefix})
+if(IS_ABSOLUTE ${libdir})
+    # A package in an absolute folder names the prefix of its install, so it is installed
+    # twice: first to the configured prefix, then again over it, with the prefix given as a
+    # relative path (from ${WORK}), which must be written as the absolute one. The first
+    # tree's own folders then go, so that nothing is found through the prefix it names.
+    run(${CMAKE_COMMAND} --install ${WORK}/build)
+    file(REMOVE_RECURSE ${configured_prefix})
+    file(RELATIVE_PATH relative_prefix ${WORK} ${prefix})
+    run(${CMAKE_COMMAND} -E chdir ${WORK} ${CMAKE_COMMAND} --install build
+        --prefix ${relative_prefix})
+else()
+    run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${prefix})
+endif()
 if(NOT moved STREQUAL prefix)
     file(RENAME ${prefix} ${moved})
 endif()

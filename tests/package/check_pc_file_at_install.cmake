@@ -4,7 +4,10 @@
 # as pkg-config reads it, and a pkg-config consumer builds and runs against it. The install
 # writes nothing into the build tree but CMake's own list of installed files, so that an
 # install from a tree it cannot write works, and two installs of one tree at once cannot
-# mix their files.
+# mix their files. Installed again, the file is reported up to date; installed under DESTDIR,
+# it is listed without DESTDIR among the installed files, as CMake lists its own; installed
+# with a relative prefix, it names that prefix as an absolute path, from the folder the
+# install ran in.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
@@ -58,3 +61,38 @@ endif()
 run(${CMAKE_COMMAND} -DMODE=pkg_config "-DPREFIX=${prefix}" -DWORK=${WORK}/consumer
     -DCXX=${CXX} ${cross_arguments} -P ${CMAKE_CURRENT_LIST_DIR}/check_consumer.cmake)
 message(STATUS "velmora.pc: ${flags}; the consumer built and ran")
+
+# pc_prefix_line(variable file): the prefix= line of a .pc file.
+function(pc_prefix_line variable file)
+    file(STRINGS "${file}" line REGEX "^prefix=")
+    set(${variable} "${line}" PARENT_SCOPE)
+endfunction()
+
+set(pc_file "${prefix}/lib/pkgconfig/velmora.pc")
+run(${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
+string(FIND "${output}" "Up-to-date: ${pc_file}\n" up_to_date)
+string(FIND "${output}" "Installing: ${pc_file}\n" installing)
+if(up_to_date EQUAL -1 OR NOT installing EQUAL -1)
+    message(FATAL_ERROR "a second install did not find velmora.pc up to date:\n${output}")
+endif()
+
+set(stage ${WORK}/stage)
+run(${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install ${build} --prefix /usr)
+file(STRINGS ${build}/install_manifest.txt listed REGEX "velmora\\.pc$")
+if(NOT EXISTS ${stage}/usr/lib/pkgconfig/velmora.pc OR NOT listed STREQUAL "/usr/lib/pkgconfig/velmora.pc")
+    message(FATAL_ERROR "a DESTDIR install wrote velmora.pc into ${stage} and listed it as "
+                        "\"${listed}\"")
+endif()
+pc_prefix_line(line ${stage}/usr/lib/pkgconfig/velmora.pc)
+if(NOT line STREQUAL "prefix=/usr")
+    message(FATAL_ERROR "a DESTDIR install's velmora.pc names ${line}")
+endif()
+
+file(MAKE_DIRECTORY ${WORK}/here)
+run(${CMAKE_COMMAND} -E chdir ${WORK}/here ${CMAKE_COMMAND} --install ${build} --prefix relative)
+pc_prefix_line(line ${WORK}/here/relative/lib/pkgconfig/velmora.pc)
+if(NOT line STREQUAL "prefix=${WORK}/here/relative")
+    message(FATAL_ERROR "an install with a relative prefix wrote ${line} in velmora.pc")
+endif()
+message(STATUS "installed again: up to date; under DESTDIR: listed without it; with a "
+               "relative prefix: ${line}")
