@@ -27,9 +27,15 @@ if(BREAK)
     set(prefix ${WORK}/broken-prefix)
     file(COPY ${PREFIX}/ DESTINATION ${prefix})
     # The copy is an install of its own: a pkg-config file that names its prefix (rather
-    # than one relative to itself) must name the copy's.
+    # than one relative to itself) must name the copy's, escaped as pkg-config reads it (a
+    # space, a quote or a backslash behind a backslash), as the install escapes it.
     file(READ ${prefix}/${LIBDIR}/pkgconfig/velmora.pc pc)
-    string(REPLACE "prefix=${PREFIX}" "prefix=${prefix}" pc "${pc}")
+    if(NOT pc MATCHES "(^|\n)prefix=\\$\\{pcfiledir\\}")
+        string(REGEX REPLACE "([\\ \"'])" "\\\\\\1" escaped_prefix "${prefix}")
+        string(REGEX MATCH "(^|\n)prefix=[^\n]*" prefix_line "${pc}")
+        string(REGEX REPLACE "^\n" "" prefix_line "${prefix_line}")
+        string(REPLACE "${prefix_line}" "prefix=${escaped_prefix}" pc "${pc}")
+    endif()
     file(WRITE ${prefix}/${LIBDIR}/pkgconfig/velmora.pc "${pc}")
     if(BREAK STREQUAL "header")
         file(WRITE ${prefix}/include/velmora/arithmetic.hpp

@@ -7,7 +7,8 @@
 # mix their files. Installed again, the file is reported up to date; installed under DESTDIR,
 # it is listed without DESTDIR among the installed files, as CMake lists its own; installed
 # with a relative prefix, it names that prefix as an absolute path, from the folder the
-# install ran in.
+# install ran in. A copy of the tree with a damaged header fails its pkg-config consumer: the
+# damage check rewrites the copy's prefix, escaped space and all.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
@@ -96,3 +97,10 @@ if(NOT line STREQUAL "prefix=${WORK}/here/relative")
 endif()
 message(STATUS "installed again: up to date; under DESTDIR: listed without it; with a "
                "relative prefix: ${line}")
+
+# A copy of that tree whose header is damaged, and whose velmora.pc names the copy: the
+# consumer must fail there, which it does only if the copy's velmora.pc names the copy
+# rather than the tree it was copied from (whose path holds a space).
+run(${CMAKE_COMMAND} -DMODE=pkg_config -DBREAK=header "-DPREFIX=${prefix}"
+    -DWORK=${WORK}/damaged -DCXX=${CXX} ${cross_arguments}
+    -P ${CMAKE_CURRENT_LIST_DIR}/check_consumer.cmake)
