@@ -1,9 +1,9 @@
 # cmake -P check_static_library.cmake: with BUILD_SHARED_LIBS=OFF, the MinGW build configures
 # with its tests on, and gives a static libVelmora.a and no DLL; Tovrin.exe carries the
 # library and runs alone, and MinGW programs built against the installed tree (its CMake
-# package, and pkg-config --static) run with no DLL beside them.
+# package, and pkg-config --static where pkg-config is installed) run with no DLL beside them.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
-#   -DTOOLCHAIN=file -DRUNNER=command (the Wine runner)
+#   -DTOOLCHAIN=file -DRUNNER=command (the Wine runner) -DPKG_CONFIG=<pkg-config, or empty>
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 set(here ${CMAKE_CURRENT_LIST_DIR}/../package)
@@ -33,7 +33,11 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "int a=1;\nchar x='+';\nint b=1;\nsum=
     message(FATAL_ERROR "Tovrin.exe alone exited ${status}: ${out}${errors}")
 endif()
 
-foreach(mode find_package pkg_config)
+set(modes find_package)
+if(PKG_CONFIG)
+    list(APPEND modes pkg_config)
+endif()
+foreach(mode ${modes})
     run(${CMAKE_COMMAND} -DMODE=${mode} -DPREFIX=${prefix} -DWORK=${WORK}/${mode}
         -DCXX=${CXX} -DTOOLCHAIN=${TOOLCHAIN} -DRUNNER=${RUNNER} -DWINDOWS=ON
         -P ${here}/check_consumer.cmake)
