@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# chroot_tarball_test.sh CHROOT_TARBALL: packaging/chroot-tarball's cache and its failures,
+# with a stand-in mmdebstrap and apt-get on PATH (nothing is downloaded): a tarball in the
+# cache is kept, an empty one is made again, --refresh makes it again, and a failed
+# mmdebstrap fails with its first error in one line and leaves neither a tarball nor its
+# partial one behind.
+set -euo pipefail
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+# apt-get indextargets: one source of the main suite.
+cat >"$work/bin/apt-get" <<'FAKE'
+#!/bin/sh
+echo "bookworm main http://archive.invalid/debian"
+FAKE
+# mmdebstrap ... SUITE TARGET SOURCE: writes TARGET and counts its runs; with FAKE_FAIL set,
+# writes part of it and fails with an error of mmdebstrap's kind.
+cat >"$work/bin/mmdebstrap" <<'FAKE'
+#!/bin/bash
+target=${*: -2:1}
+echo run >>"$FAKE_RUNS"
+if [[ -n "${FAKE_FAIL:-}" ]]; then
+    : >"$target"
+    echo "I: running apt-get update..."
+    echo "E: apt-get update failed: the archive cannot be reached"
+    echo "E: a second error"
+    exit 1
+fi
+echo "a chroot" >"$target"
+FAKE
+chmod +x "$work/bin/apt-get" "$work/bin/mmdebstrap"
+export PATH="$work/bin:$PATH" FAKE_RUNS="$work/runs"
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+runs() {
+    [[ -e "$FAKE_RUNS" ]] && wc -l <"$FAKE_RUNS" || echo 0
+}
+cache=$work/cache
+tarball=$cache/bookworm-amd64-buildd.tar
+
+bash "$script" "$tarball" >/dev/null || fail "a first run exited $?"
+[[ -s "$tarball" && $(runs) == 1 ]] || fail "a first run made no tarball ($(runs) runs)"
+bash "$script" "$tarball" >/dev/null || fail "a cached run exited $?"
+[[ $(runs) == 1 ]] || fail "a tarball in the cache was made again"
+bash "$script" --refresh "$tarball" >/dev/null || fail "a refresh exited $?"
+[[ $(runs) == 2 ]] || fail "--refresh did not make the tarball again"
+: >"$tarball"
+bash "$script" "$tarball" >/dev/null || fail "a run over an empty tarball exited $?"
+[[ -s "$tarball" && $(runs) == 3 ]] || fail "an empty tarball was taken as the cache"
+
+rm -f "$tarball"
+status=0
+FAKE_FAIL=1 bash "$script" "$tarball" >"$work/out" 2>"$work/err" || status=$?
+if ((status != 1)); then
+    fail "a failed mmdebstrap: exit $status"
+fi
+if [[ $(wc -l <"$work/err") != 1 ]] ||
+    ! grep -qx "chroot-tarball: cannot make the chroot: mmdebstrap failed: E: apt-get update failed: the archive cannot be reached" "$work/err"; then
+    fail "a failed mmdebstrap said: $(cat "$work/err")"
+fi
+if [[ -e "$tarball" ]] || compgen -G "$cache/.partial.*" >/dev/null; then
+    fail "a failed mmdebstrap left: $(ls -a "$cache")"
+fi
+((failures == 0)) && echo "chroot-tarball: kept, remade when empty or refreshed, cleaned up on failure"
+((failures == 0))
