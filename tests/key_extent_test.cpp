@@ -55,6 +55,11 @@ const key_case key_cases[] = {
     // Single shifts with modifier parameters, as xterm and older terminals send them.
     {"control_f1_single_shift_with_two_parameters", "\x1bO1;5Pz", 6},
     {"shift_f2_single_shift_with_one_parameter", "\x1bO2Qz", 4},
+    // Every parameter byte, '<' to '?' too, and a final byte that is no capital letter, as
+    // a keypad's keys send in application mode (ESC O 2 j, Shift with keypad '*').
+    {"single_shift_with_private_parameters", "\x1bO?1;<=>Pz", 9},
+    {"keypad_single_shift_with_a_lowercase_final", "\x1bO2jz", 4},
+    {"keypad_single_shift_with_a_tilde_final", "\x1bO5~z", 4},
     {"single_shift_cut_by_a_control_byte", "\x1bO1;\rz", 4},
     {"single_shift_cut_by_escape", "\x1bO1\x1b[A", 3},
     {"endless_single_shift_parameters_stop_at_the_longest_sequence",
