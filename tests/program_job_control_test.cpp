@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/child_exec.hpp"
 #include "support/program_under_test.hpp"
@@ -49,6 +50,45 @@ TEST(program_as_a_job, suspends_with_the_terminal_restored_and_resumes_in_key_mo
     EXPECT_EQ(tovrin.output(), "int a=1234;\r\nchar x='+';\r\nint b=30;\r\nsum=1264;x");
     EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
 }
+
+// Whether the terminal sends UTF-8 (its IUTF8 flag) is read again each time the program
+// takes the terminal: a user may change it at the prompt while the job is stopped. The
+// closing key ü (C3 BC) is one key in UTF-8; in one byte a character, C3 is a key of its own,
+// and BC is left for the next reader.
+struct utf8_change_case {
+    const char* name;
+    std::vector<bool> utf8_at_each_stop;
+    const char* left_unread;
+};
+
+const utf8_change_case utf8_changes[] = {
+    {"turned_off", {false}, "\xbc"},
+    {"turned_off_then_on_again", {false, true}, ""},
+};
+
+class program_as_a_job_at_a_changed_terminal : public testing::TestWithParam<utf8_change_case> {};
+
+TEST_P(program_as_a_job_at_a_changed_terminal, reads_its_utf8_flag_again_after_each_stop) {
+    pty_child tovrin(program, nullptr, pty_child::mode::as_job);
+    ASSERT_TRUE(tovrin.read_until("int a="));
+    tovrin.type("1\r+2\r");
+    ASSERT_TRUE(tovrin.read_until("sum=3;"));
+    for (const bool utf8 : GetParam().utf8_at_each_stop) {
+        tovrin.type("\x1a");  // Ctrl-Z
+        ASSERT_TRUE(tovrin.wait_until_stopped());
+        tovrin.set_utf8_at_the_prompt(utf8);
+        tovrin.bring_to_foreground();
+        ASSERT_TRUE(key_mode_comes_back(tovrin));
+    }
+    tovrin.type("\xc3\xbc");
+    EXPECT_EQ(tovrin.wait(), 0);
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()),
+              testing::PrintToString(std::string(GetParam().left_unread)));
+}
+
+INSTANTIATE_TEST_SUITE_P(iutf8, program_as_a_job_at_a_changed_terminal,
+                         testing::ValuesIn(utf8_changes),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Ways a job leaves the foreground and comes back, each ending with the job in the
 // foreground and its terminal in key mode again. While the job is in the background, the

@@ -31,7 +31,7 @@ void run_as_job_control_shell(const std::vector<std::string>& command, void (*ch
     signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
     struct termios cooked {};
     tcgetattr(STDIN_FILENO, &cooked);
-    const struct termios prompt = shell_prompt_mode(cooked);
+    struct termios prompt = shell_prompt_mode(cooked);
     if (!in_foreground) {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &prompt);
     }
@@ -71,8 +71,23 @@ void run_as_job_control_shell(const std::vector<std::string>& command, void (*ch
         send(reports, "S", 1);
         send(reports, &job_mode, sizeof job_mode);
         char order = 0;
-        if (read(commands, &order, 1) != 1) {
-            _exit(0);
+        for (;;) {
+            if (read(commands, &order, 1) != 1) {
+                _exit(0);
+            }
+            if (order != 'U' && order != 'L') {
+                break;
+            }
+#ifdef IUTF8
+            // stty iutf8 or stty -iutf8 at the prompt: the mode that fg hands on changes too.
+            if (order == 'U') {
+                cooked.c_iflag |= IUTF8;
+            } else {
+                cooked.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+            }
+#endif
+            prompt = shell_prompt_mode(cooked);
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &prompt);
         }
         if (order == 'F') {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &cooked);

@@ -20,7 +20,9 @@
 //       SIGCONT;
 //   'B' bg: SIGCONT alone, the terminal left as the shell's prompt has it;
 //   'K' kill %1 of a stopped job: SIGTERM, then SIGCONT, the terminal left as the prompt
-//       has it.
+//       has it;
+//   'U' and 'L' stty iutf8 and stty -iutf8 at the prompt: the terminal's cooked mode, which
+//       fg hands to the job, changed so (the shell then waits for the next command).
 // The prompt mode is a readline's (see shell_prompt_mode); the shell is in it whenever it
 // waits for a command, and a job started in the background starts with the terminal in it.
 [[noreturn]] void run_as_job_control_shell(const std::vector<std::string>& command,

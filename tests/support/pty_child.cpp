@@ -116,6 +116,10 @@ void pty_child::kill_stopped_job() {
     command_the_shell('K');
 }
 
+void pty_child::set_utf8_at_the_prompt(bool utf8) {
+    command_the_shell(utf8 ? 'U' : 'L');
+}
+
 int pty_child::wait_for_job() {
     char report = 0;
     int status = -1;

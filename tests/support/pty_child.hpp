@@ -61,6 +61,8 @@ public:
     void continue_in_background();
     // As a stopped job: ends it as kill %1 does, SIGTERM and then SIGCONT.
     void kill_stopped_job();
+    // As a stopped job: stty iutf8 (true) or stty -iutf8 at the shell's prompt, before fg.
+    void set_utf8_at_the_prompt(bool utf8);
     // As a job: the program's own pid (pid() is the shell's then).
     pid_t job_pid() const { return job_; }
     // Closes the terminal's controlling side, as a terminal emulator that goes away does.
