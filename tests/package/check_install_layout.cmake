@@ -89,6 +89,15 @@ if(IS_ABSOLUTE ${libdir})
     file(RELATIVE_PATH relative_prefix ${WORK} ${prefix})
     run(${CMAKE_COMMAND} -E chdir ${WORK} ${CMAKE_COMMAND} --install build
         --prefix ${relative_prefix})
+    # Staged under DESTDIR, as a package build installs, it names the prefix it will have
+    # once the staged tree is in place, not the staging folder.
+    run(${CMAKE_COMMAND} -E env DESTDIR=${WORK}/stage ${CMAKE_COMMAND} --install ${WORK}/build
+        --prefix ${WORK}/staged)
+    file(STRINGS ${WORK}/stage${libdir}/cmake/Velmora/VelmoraTargets.cmake import_prefix
+         REGEX "^set\\(_IMPORT_PREFIX \"")
+    if(NOT import_prefix STREQUAL "set(_IMPORT_PREFIX \"${WORK}/staged\")")
+        message(FATAL_ERROR "a DESTDIR install's CMake package names: ${import_prefix}")
+    endif()
 else()
     run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${prefix})
 endif()
