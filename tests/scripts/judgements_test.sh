@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# judgements_test.sh JUDGEMENTS: the package checks' judgements (packaging/judgements.bash)
+# on small fixtures: recorded ctest and autopkgtest results, lintian's output, a package's
+# list of files. Each fixture must be judged as it is: passed, or failed with the reason.
+set -uo pipefail
+# shellcheck source=packaging/judgements.bash
+source "$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+# expect NAME STATUS TEXT COMMAND...: COMMAND returns STATUS, and its output holds TEXT.
+expect() {
+    local name=$1 status=$2 text=$3 got=0 output
+    shift 3
+    output=$("$@" 2>&1) || got=$?
+    if [[ $got != "$status" || "$output" != *"$text"* ]]; then
+        echo "FAILED: $name: returned $got (expected $status), said: $output"
+        failures=$((failures + 1))
+    else
+        echo "ok: $name"
+    fi
+}
+
+# ctest's closing lines, as a package build's log holds them.
+cat >"$work/passed.log" <<'LOG'
+335/335 Test #335: package.hardening_flags_are_in_effect ...   Passed    0.01 sec
+
+100% tests passed, 0 tests failed out of 335
+
+Total Test time (real) =  40.05 sec
+LOG
+cat >"$work/skipped.log" <<'LOG'
+100% tests passed, 0 tests failed out of 335
+
+Total Test time (real) =  40.05 sec
+
+The following tests did not run:
+	 12 - key_extent.every_emoji_sequence (Skipped)
+
+LOG
+cat >"$work/failed.log" <<'LOG'
+99% tests passed, 1 tests failed out of 335
+
+The following tests FAILED:
+	 40 - pipe.dialogue (Failed)
+LOG
+echo "dh_auto_test: error: cd obj-x86_64-linux-gnu && make test returned exit code 2" \
+    >"$work/no-suite.log"
+expect suite_passed 0 "" suite_passed_whole "$work/passed.log"
+expect suite_skipped 1 "key_extent.every_emoji_sequence (Skipped)" \
+    suite_passed_whole "$work/skipped.log"
+expect suite_failed 1 "99% tests passed" suite_passed_whole "$work/failed.log"
+expect suite_never_ran 1 "no ctest summary" suite_passed_whole "$work/no-suite.log"
+
+printf '%s\n' "Tests: transcript" "Depends: tovrin" "" "Tests: find-package" \
+    "Depends: libvelmora-dev" >"$work/control"
+printf '%s\n' "transcript           PASS" "find-package         PASS" >"$work/all-passed"
+printf '%s\n' "transcript           PASS" "find-package         FAIL non-zero exit status 1" \
+    >"$work/one-failed"
+printf '%s\n' "transcript           PASS" >"$work/one-missing"
+printf '%s\n' "transcript           PASS" "find-package         SKIP Test needs root" \
+    >"$work/one-skipped"
+printf '%s\n' "transcript           PASS" "find-package         PASS" "transcript PASS" \
+    >"$work/one-twice"
+: >"$work/none"
+expect autopkgtests_all_passed 0 "" autopkgtests_passed "$work/all-passed" "$work/control"
+expect autopkgtest_failed 1 "find-package         FAIL" \
+    autopkgtests_passed "$work/one-failed" "$work/control"
+expect autopkgtest_did_not_run 1 "each to PASS once: find-package transcript" \
+    autopkgtests_passed "$work/one-missing" "$work/control"
+expect autopkgtest_skipped 1 "SKIP" autopkgtests_passed "$work/one-skipped" "$work/control"
+expect autopkgtest_ran_twice 1 "autopkgtest gave" \
+    autopkgtests_passed "$work/one-twice" "$work/control"
+expect no_autopkgtest_at_all 1 "autopkgtest gave" autopkgtests_passed "$work/none" "$work/control"
+
+printf '%s\n' "N: 27 packages" "I: tovrin: some-information-tag" >"$work/lint-clean"
+printf '%s\n' "W: tovrin: binary-without-manpage usr/bin/Tovrin" >"$work/lint-warning"
+printf '%s\n' "E: libvelmora1: embedded-library" >"$work/lint-error"
+expect lint_clean 0 "" lint_clean "$work/lint-clean" 0
+expect lint_warning_though_lintian_passed 1 "W: tovrin: binary-without-manpage" \
+    lint_clean "$work/lint-warning" 0
+expect lint_error 1 "E: libvelmora1: embedded-library" lint_clean "$work/lint-error" 2
+expect lintian_failed_without_a_tag 1 "lintian exited 2" lint_clean "$work/lint-clean" 2
+
+printf '%s\n' /. /usr /usr/lib /usr/lib/arm-linux-gnueabihf \
+    /usr/lib/arm-linux-gnueabihf/libVelmora.so.1.0.0 \
+    /usr/lib/arm-linux-gnueabihf/libVelmora.so.1 >"$work/armhf-listing"
+expect library_listed 0 "" library_listed arm-linux-gnueabihf "$work/armhf-listing"
+expect library_of_another_architecture 1 "no /usr/lib/arm-linux-gnueabi/libVelmora.so.1.0.0" \
+    library_listed arm-linux-gnueabi "$work/armhf-listing"
+grep -v 'so.1.0.0$' "$work/armhf-listing" >"$work/no-library-listing"
+expect library_not_listed 1 "no /usr/lib/arm-linux-gnueabihf/libVelmora.so.1.0.0" \
+    library_listed arm-linux-gnueabihf "$work/no-library-listing"
+((failures == 0))
