@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# build_in_chroot_refuses_test.sh BUILD_IN_CHROOT: packaging/build-in-chroot refuses bad
+# input at once, in one line, before it makes or enters any chroot (so this needs neither
+# root nor a network): an architecture given twice, an unknown one, a --jobs that is no
+# count, and a call without --out or without an architecture.
+set -uo pipefail
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# (Should a refusal be missed, the script goes on to make its chroot: an mmdebstrap that
+# fails at once stops it there.)
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "E: no chroot is made in this test"\nexit 1\n' >"$work/bin/mmdebstrap"
+chmod +x "$work/bin/mmdebstrap"
+export PATH="$work/bin:$PATH"
+failures=0
+# refused NAME STATUS TEXT ARGUMENT...: the script exits STATUS with one line on standard
+# error that holds TEXT, and makes nothing in its --out folder or its cache.
+refused() {
+    local name=$1 status=$2 text=$3 got=0
+    shift 3
+    bash "$script" --cache "$work/$name.cache" "$@" >"$work/out" 2>"$work/err" || got=$?
+    if [[ $got != "$status" || $(wc -l <"$work/err") != 1 ]] || ! grep -qF -- "$text" "$work/err" ||
+        [[ -e "$work/$name.cache" || -e "$work/debs" ]]; then
+        echo "FAILED: $name: exit $got (expected $status), said: $(cat "$work/out" "$work/err")"
+        failures=$((failures + 1))
+    else
+        echo "ok: $name: $(cat "$work/err")"
+    fi
+}
+refused architecture_twice 1 "architecture 'armhf' given twice" --out "$work/debs" armhf amd64 armhf
+refused unknown_architecture 1 "unknown architecture 'riscv64'" --out "$work/debs" amd64 riscv64
+refused jobs_no_count 1 "--jobs takes a whole number above 0, not 'many'" --jobs many \
+    --out "$work/debs" amd64
+refused jobs_zero 1 "--jobs takes a whole number above 0, not '0'" --jobs 0 --out "$work/debs" amd64
+refused no_out 2 "usage: build-in-chroot" amd64
+refused no_architecture 2 "usage: build-in-chroot" --out "$work/debs"
+((failures == 0))
