@@ -2,7 +2,9 @@
 # build_in_chroot_refuses_test.sh BUILD_IN_CHROOT: packaging/build-in-chroot refuses bad
 # input at once, in one line, before it makes or enters any chroot (so this needs neither
 # root nor a network): an architecture given twice, an unknown one, a --jobs that is no
-# count, and a call without --out or without an architecture.
+# count, an option without its value, and a call without --out or without an architecture.
+# As root, it also shows that a second run with the same cache waits for the first, saying
+# so in one line.
 set -uo pipefail
 script=$1
 work=$(mktemp -d)
@@ -35,4 +37,29 @@ refused jobs_no_count 1 "--jobs takes a whole number above 0, not 'many'" --jobs
 refused jobs_zero 1 "--jobs takes a whole number above 0, not '0'" --jobs 0 --out "$work/debs" amd64
 refused no_out 2 "usage: build-in-chroot" amd64
 refused no_architecture 2 "usage: build-in-chroot" --out "$work/debs"
+refused out_without_a_value 2 "usage: build-in-chroot" --out
+refused cache_without_a_value 2 "usage: build-in-chroot" --out "$work/debs" --cache
+refused inside_without_its_arguments 2 "usage: build-in-chroot" --inside
+
+if ((EUID == 0)); then
+    # Another run holds the cache for two seconds; this one waits, then goes on (to the
+    # mmdebstrap above, which fails).
+    mkdir "$work/shared-cache"
+    flock "$work/shared-cache/lock" sleep 2 &
+    holder=$!
+    sleep 0.2
+    started=$SECONDS
+    bash "$script" --cache "$work/shared-cache" --out "$work/debs" amd64 >"$work/out" 2>&1
+    waited=$((SECONDS - started))
+    wait "$holder"
+    if ! head -n 1 "$work/out" | grep -qx "build-in-chroot: another run is using the cache $work/shared-cache; waiting for it to end" ||
+        ((waited < 1)); then
+        echo "FAILED: waits_for_the_cache: after $waited s, said: $(cat "$work/out")"
+        failures=$((failures + 1))
+    else
+        echo "ok: waits_for_the_cache: $(head -n 1 "$work/out")"
+    fi
+else
+    echo "skipped: waits_for_the_cache (needs root, as build-in-chroot does)"
+fi
 ((failures == 0))

@@ -15,11 +15,17 @@ cat >"$work/bin/apt-get" <<'FAKE'
 echo "bookworm main http://archive.invalid/debian"
 FAKE
 # mmdebstrap ... SUITE TARGET SOURCE: writes TARGET and counts its runs; with FAKE_FAIL set,
-# writes part of it and fails with an error of mmdebstrap's kind.
+# writes part of it and fails with an error of mmdebstrap's kind; with FAKE_SLEEP, takes
+# that long, its pid in FAKE_PID.
 cat >"$work/bin/mmdebstrap" <<'FAKE'
 #!/bin/bash
 target=${*: -2:1}
 echo run >>"$FAKE_RUNS"
+if [[ -n "${FAKE_SLEEP:-}" ]]; then
+    echo $$ >"$FAKE_PID"
+    : >"$target"
+    sleep "$FAKE_SLEEP" & wait
+fi
 if [[ -n "${FAKE_FAIL:-}" ]]; then
     : >"$target"
     echo "I: running apt-get update..."
@@ -66,5 +72,40 @@ fi
 if [[ -e "$tarball" ]] || compgen -G "$cache/.partial.*" >/dev/null; then
     fail "a failed mmdebstrap left: $(ls -a "$cache")"
 fi
-((failures == 0)) && echo "chroot-tarball: kept, remade when empty or refreshed, cleaned up on failure"
+
+# Two runs at once, for one tarball: mmdebstrap runs once, and both succeed.
+rm -f "$tarball" "$FAKE_RUNS"
+FAKE_SLEEP=1 FAKE_PID=$work/pid bash "$script" "$tarball" >/dev/null 2>&1 &
+first=$!
+FAKE_SLEEP=1 FAKE_PID=$work/pid bash "$script" "$tarball" >/dev/null 2>&1 &
+second=$!
+wait "$first" || fail "the first of two runs at once exited $?"
+wait "$second" || fail "the second of two runs at once exited $?"
+[[ -s "$tarball" && $(runs) == 1 ]] || fail "two runs at once ran mmdebstrap $(runs) times"
+
+# Interrupted by SIGTERM while mmdebstrap runs: one line, mmdebstrap ended, nothing left.
+rm -f "$tarball" "$work/pid"
+FAKE_SLEEP=60 FAKE_PID=$work/pid bash "$script" "$tarball" >"$work/out" 2>"$work/err" &
+run=$!
+for _ in {1..100}; do
+    [[ -s "$work/pid" ]] && break
+    sleep 0.05
+done
+kill -TERM "$run"
+status=0
+wait "$run" || status=$?
+fake=$(cat "$work/pid" 2>/dev/null || echo none)
+if ((status != 143)) || [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
+    fail "an interrupted run exited $status, saying: $(cat "$work/err")"
+fi
+if [[ -e "/proc/$fake" ]] && grep -q mmdebstrap "/proc/$fake/cmdline" 2>/dev/null; then
+    fail "an interrupted run left its mmdebstrap running"
+    kill "$fake" 2>/dev/null
+fi
+if [[ -e "$tarball" ]] || compgen -G "$cache/.partial.*" >/dev/null; then
+    fail "an interrupted run left: $(ls -a "$cache")"
+fi
+((failures == 0)) &&
+    echo "chroot-tarball: kept, remade when empty or refreshed, made once by two runs at once," \
+        "cleaned up on failure and when interrupted"
 ((failures == 0))
