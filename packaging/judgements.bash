@@ -55,3 +55,12 @@ library_listed() {
         return 1
     fi
 }
+
+# mounts_under DIR: the mount points under DIR (or DIR itself) in this mount namespace, one a
+# line. A check of what it has left mounted looks there alone: other work on the machine may
+# mount and unmount elsewhere at any moment. (The kernel writes a space in a path as \040.)
+mounts_under() {
+    local dir=${1%/}
+    awk -v dir="$dir" '{ point = $5; gsub(/\\040/, " ", point) }
+        point == dir || index(point, dir "/") == 1 { print point }' /proc/self/mountinfo
+}

@@ -91,4 +91,27 @@ expect library_of_another_architecture 1 "no /usr/lib/arm-linux-gnueabi/libVelmo
 grep -v 'so.1.0.0$' "$work/armhf-listing" >"$work/no-library-listing"
 expect library_not_listed 1 "no /usr/lib/arm-linux-gnueabihf/libVelmora.so.1.0.0" \
     library_listed arm-linux-gnueabihf "$work/no-library-listing"
+# Mounts, in a mount namespace of this test's own: another mount, made and undone beside the
+# check again and again, is not taken for one of the folder's; one under the folder (whose
+# path holds a space) is.
+if ((EUID == 0)) && unshare --mount true 2>/dev/null; then
+    mkdir -p "$work/mine here/sub" "$work/other"
+    # shellcheck disable=SC2016
+    expect mounts_under_a_folder_alone 0 "ok" unshare --mount --propagation private bash -c '
+        source "$1"
+        mine=$2 other=$3
+        for _ in {1..40}; do mount -t tmpfs beside "$other"; sleep 0.01; umount "$other"; done &
+        loop=$!
+        while kill -0 "$loop" 2>/dev/null; do
+            seen=$(mounts_under "$mine")
+            [[ -z "$seen" ]] || { echo "taken for one of the folder: $seen"; exit 1; }
+        done
+        mount -t tmpfs inside "$mine/sub"
+        seen=$(mounts_under "$mine")
+        umount "$mine/sub"
+        [[ "$seen" == "$mine/sub" ]] || { echo "under the folder, seen: [$seen]"; exit 1; }
+        echo ok' _ "$1" "$work/mine here" "$work/other"
+else
+    echo "skipped: mounts_under_a_folder_alone (needs root, for a mount namespace)"
+fi
 ((failures == 0))
