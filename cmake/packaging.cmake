@@ -36,7 +36,9 @@ if(Python3_Interpreter_FOUND)
     set(CPACK_VELMORA_PYTHON ${Python3_EXECUTABLE})
     set(CPACK_VELMORA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 else()
-    message(WARNING "no Python: the archives that cpack writes will not be reproducible")
+    # Said when cpack runs, which is when it matters: a build that makes no archive (a Debian
+    # package build, whose cross and nocheck builds have no Python) has no use for it.
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/archives_not_reproducible.cmake)
 endif()
 
 include(CPack)
