@@ -15,16 +15,18 @@ cat >"$work/bin/apt-get" <<'FAKE'
 echo "bookworm main http://archive.invalid/debian"
 FAKE
 # mmdebstrap ... SUITE TARGET SOURCE: writes TARGET and counts its runs; with FAKE_FAIL set,
-# writes part of it and fails with an error of mmdebstrap's kind; with FAKE_SLEEP, takes
-# that long, its pid in FAKE_PID.
+# writes part of it and fails with an error of mmdebstrap's kind; with FAKE_DELAY, takes
+# that long first; with FAKE_HANG, writes part of it, its pid in FAKE_PID, and hangs that long
+# (as a sleep in its place, which a signal ends).
 cat >"$work/bin/mmdebstrap" <<'FAKE'
 #!/bin/bash
 target=${*: -2:1}
 echo run >>"$FAKE_RUNS"
-if [[ -n "${FAKE_SLEEP:-}" ]]; then
+[[ -z "${FAKE_DELAY:-}" ]] || sleep "$FAKE_DELAY"
+if [[ -n "${FAKE_HANG:-}" ]]; then
     echo $$ >"$FAKE_PID"
     : >"$target"
-    sleep "$FAKE_SLEEP" & wait
+    exec sleep "$FAKE_HANG"
 fi
 if [[ -n "${FAKE_FAIL:-}" ]]; then
     : >"$target"
@@ -75,9 +77,9 @@ fi
 
 # Two runs at once, for one tarball: mmdebstrap runs once, and both succeed.
 rm -f "$tarball" "$FAKE_RUNS"
-FAKE_SLEEP=1 FAKE_PID=$work/pid bash "$script" "$tarball" >/dev/null 2>&1 &
+FAKE_DELAY=1 bash "$script" "$tarball" >/dev/null 2>&1 &
 first=$!
-FAKE_SLEEP=1 FAKE_PID=$work/pid bash "$script" "$tarball" >/dev/null 2>&1 &
+FAKE_DELAY=1 bash "$script" "$tarball" >/dev/null 2>&1 &
 second=$!
 wait "$first" || fail "the first of two runs at once exited $?"
 wait "$second" || fail "the second of two runs at once exited $?"
@@ -85,7 +87,7 @@ wait "$second" || fail "the second of two runs at once exited $?"
 
 # Interrupted by SIGTERM while mmdebstrap runs: one line, mmdebstrap ended, nothing left.
 rm -f "$tarball" "$work/pid"
-FAKE_SLEEP=60 FAKE_PID=$work/pid bash "$script" "$tarball" >"$work/out" 2>"$work/err" &
+FAKE_HANG=60 FAKE_PID=$work/pid bash "$script" "$tarball" >"$work/out" 2>"$work/err" &
 run=$!
 for _ in {1..100}; do
     [[ -s "$work/pid" ]] && break
@@ -98,7 +100,7 @@ fake=$(cat "$work/pid" 2>/dev/null || echo none)
 if ((status != 143)) || [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
     fail "an interrupted run exited $status, saying: $(cat "$work/err")"
 fi
-if [[ -e "/proc/$fake" ]] && grep -q mmdebstrap "/proc/$fake/cmdline" 2>/dev/null; then
+if [[ "$fake" != none ]] && kill -0 "$fake" 2>/dev/null; then
     fail "an interrupted run left its mmdebstrap running"
     kill "$fake" 2>/dev/null
 fi
