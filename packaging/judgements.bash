@@ -64,3 +64,15 @@ mounts_under() {
     awk -v dir="$dir" '{ point = $5; gsub(/\\040/, " ", point) }
         point == dir || index(point, dir "/") == 1 { print point }' /proc/self/mountinfo
 }
+
+# build_log_quiet LOG: a package build's log holds none of the warnings that the packaging
+# has mended (dpkg-gencontrol's, such as an undefined ${shlibs:Depends}, and the configure
+# step's note on archives that cpack would write without Python), so that none comes back
+# unseen.
+build_log_quiet() {
+    local log=$1
+    if grep -E 'dpkg-gencontrol: warning: |will not be reproducible' "$log"; then
+        echo "(warnings in the build's log, $log)"
+        return 1
+    fi
+}

@@ -91,6 +91,14 @@ expect library_of_another_architecture 1 "no /usr/lib/arm-linux-gnueabi/libVelmo
 grep -v 'so.1.0.0$' "$work/armhf-listing" >"$work/no-library-listing"
 expect library_not_listed 1 "no /usr/lib/arm-linux-gnueabihf/libVelmora.so.1.0.0" \
     library_listed arm-linux-gnueabihf "$work/no-library-listing"
+printf '%s\n' "dh_gencontrol" "dpkg-gencontrol: warning: package tovrin: unused substitution variable \${misc:Pre-Depends}" >"$work/gencontrol.log"
+printf '%s\n' "CMake Warning at cmake/packaging.cmake:39 (message):" \
+    "  no Python: the archives that cpack writes will not be reproducible" >"$work/cpack.log"
+expect build_log_quiet 0 "" build_log_quiet "$work/passed.log"
+expect build_log_with_a_gencontrol_warning 1 "unused substitution variable" \
+    build_log_quiet "$work/gencontrol.log"
+expect build_log_with_the_archives_note 1 "will not be reproducible" build_log_quiet "$work/cpack.log"
+
 # Mounts, in a mount namespace of this test's own: another mount, made and undone beside the
 # check again and again, is not taken for one of the folder's; one under the folder (whose
 # path holds a space) is.
