@@ -10,10 +10,10 @@
 #   names it without DESTDIR, as it will be once the staged tree is in place;
 # - an unchanged file is left alone and reported as up to date.
 
-# The prefix as pkg-config reads it: it splits its flags at spaces, and takes a backslash or
-# a quote as the shell does.
+# The prefix as pkg-config reads it.
+include(${CMAKE_CURRENT_LIST_DIR}/velmora_pc_escape.cmake)
 get_filename_component(pc_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-string(REGEX REPLACE "([\\ \"'])" "\\\\\\1" pc_prefix "${pc_prefix}")
+velmora_pc_escape(pc_prefix)
 
 set(velmora_pc_installed "${velmora_pc_folder}")
 if(NOT IS_ABSOLUTE "${velmora_pc_installed}")

@@ -76,3 +76,18 @@ build_log_quiet() {
         return 1
     fi
 }
+
+# processes_under DIR: the pids of the processes whose root or working folder is DIR or lies
+# under it (a chroot's, whatever started them), one a line.
+processes_under() {
+    local dir=${1%/} process link target
+    for process in /proc/[0-9]*; do
+        for link in root cwd; do
+            target=$(readlink "$process/$link" 2>/dev/null) || continue
+            if [[ "$target" == "$dir" || "$target" == "$dir/"* ]]; then
+                echo "${process#/proc/}"
+                break
+            fi
+        done
+    done
+}

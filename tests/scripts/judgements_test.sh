@@ -99,6 +99,19 @@ expect build_log_with_a_gencontrol_warning 1 "unused substitution variable" \
     build_log_quiet "$work/gencontrol.log"
 expect build_log_with_the_archives_note 1 "will not be reproducible" build_log_quiet "$work/cpack.log"
 
+# Processes by their working folder (a chroot's processes, by their root, alike): one of the
+# test's own, in a folder below one whose path holds a space, is found under that one, and
+# under no other.
+mkdir -p "$work/held here/deeper" "$work/empty"
+(cd "$work/held here/deeper" && exec sleep 30) &
+holder=$!
+sleep 0.2
+expect process_under_its_folder 0 "$holder" processes_under "$work/held here"
+[[ -z "$(processes_under "$work/empty")" ]] ||
+    { echo "FAILED: processes_under found processes under an empty folder"; failures=$((failures + 1)); }
+kill "$holder"
+wait "$holder" 2>/dev/null
+
 # Mounts, in a mount namespace of this test's own: another mount, made and undone beside the
 # check again and again, is not taken for one of the folder's; one under the folder (whose
 # path holds a space) is.
