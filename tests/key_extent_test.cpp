@@ -146,19 +146,60 @@ const key_case key_cases[] = {
     // letter and a combining accent, or a keycap (a digit, a variation selector, the keycap).
     {"letter_then_combining_accent", "e\xcc\x81", 1},
     {"keycap_digit", "1\xef\xb8\x8f\xe2\x83\xa3", 1},
-    // A terminal that sends one byte a character (IUTF8 off): every byte but ESC is a key,
-    // and nothing read past it is a continuation byte.
-    {"one_byte_e_acute_then_ls", "\xe9ls", 1, key_encoding::one_byte},
-    {"one_byte_c2_is_no_lead_byte", "\xc2\xa0", 1, key_encoding::one_byte},
-    {"one_byte_f4_is_no_lead_byte", "\xf4\x8f\xbf\xbf", 1, key_encoding::one_byte},
-    {"one_byte_emoji_bytes", "\xf0\x9f\x91\x8d", 1, key_encoding::one_byte},
-    {"one_byte_alt_e_acute_then_ls", "\x1b\xe9ls", 2, key_encoding::one_byte},
-    {"one_byte_alt_a_tilde_then_a_quarter", "\x1b\xc3\xbc", 2, key_encoding::one_byte},
-    {"one_byte_up_arrow", "\x1b[Als", 3, key_encoding::one_byte},
-    {"one_byte_alt_up_arrow", "\x1b\x1b[Als", 4, key_encoding::one_byte},
-    {"one_byte_control_f1_single_shift", "\x1bO1;5Pls", 6, key_encoding::one_byte},
-    {"one_byte_paste", "\x1b[200~\xe9t\xe9\x1b[201~ls", 15, key_encoding::one_byte},
-    {"one_byte_lone_escape", "\x1b", 1, key_encoding::one_byte},
+    // Mouse reports: X10 and normal ones are ESC [ M and three bytes of any value, ESC and
+    // bytes past 0x7F among them; SGR and urxvt ones end with their final byte.
+    {"x10_mouse_report", "\x1b[M !!ls", 6},
+    {"mouse_report_of_any_bytes", "\x1b[M\x1b\xa0\x30ls", 6},
+    {"mouse_report_far_right", "\x1b[M \xff\xffls", 6},
+    {"sgr_mouse_report", "\x1b[<0;12;5Mls", 10},
+    {"urxvt_mouse_report", "\x1b[32;12;5Mls", 10},
+    // Control strings, the late replies to another program's queries.
+    {"osc_reply_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07ls", 24},
+    {"osc_reply_ended_by_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\ls", 25},
+    {"osc_reply_holding_utf8", "\x1b]l\xc3\xbc\x1b\\ls", 7},
+    {"dcs_reply", "\x1bP1$r0m\x1b\\ls", 9},
+    {"dcs_is_not_ended_by_bel", "\x1bPa\x07" "b\x1b\\ls", 7},
+    {"apc_reply", "\x1b_Gi=1;OK\x1b\\ls", 11},
+    {"pm_string", "\x1b^x\x1b\\ls", 5},
+    {"sos_string", "\x1bXx\x1b\\ls", 5},
+    {"empty_osc", "\x1b]\x1b\\ls", 4},
+    // A string cut by the start of a key ends before it; an introducer with a key at once
+    // after it is Alt with the introducer.
+    {"osc_cut_by_an_escape_sequence", "\x1b]11;rgb\x1b[A", 8},
+    {"alt_closing_bracket_then_up", "\x1b]\x1b[A", 2},
+    {"alt_capital_p_then_up", "\x1bP\x1b[A", 2},
+    {"endless_osc_stops_at_the_longest_control_string",
+     "\x1b]" + std::string(5000, 'x'), key_extent::longest_control_string},
+    // The text of a string or a paste is cut at its cap only where a character ends: its
+    // last character is finished, and a byte that does not finish it is the next key's.
+    {"control_string_cap_finishes_its_last_character",
+     "\x1b]" + std::string(key_extent::longest_control_string - 3, 'x') + "\xe2\x82\xacz",
+     key_extent::longest_control_string + 2},
+    {"control_string_cap_ends_before_a_byte_that_finishes_nothing",
+     "\x1b]" + std::string(key_extent::longest_control_string - 3, 'x') + "\xe2z",
+     key_extent::longest_control_string},
+    {"paste_cap_finishes_its_last_character",
+     longest_paste_start.substr(0, longest_paste_start.size() - 1) + "\xf0\x9f\x91\x8dz",
+     (1 << 20) + 3},
+    {"paste_of_lead_bytes_alone_still_stops_at_the_longest_paste",
+     "\x1b[200~" + std::string(1 << 20, '\xf0'), 1 << 20},
+    // A terminal that does not say it sends UTF-8 (IUTF8 off) may send it still: the same
+    // bytes make the same keys. A Latin-1 letter is a lead byte that the next byte cuts.
+    {"undeclared_e_acute_then_ls", "\xe9ls", 1, key_encoding::undeclared},
+    {"undeclared_u_umlaut_in_utf8", "\xc3\xbcls", 2, key_encoding::undeclared},
+    {"undeclared_thumbs_up_with_skin_tone", thumbs_up_with_skin_tones(1) + "ls", 8,
+     key_encoding::undeclared},
+    {"undeclared_flag", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7ls", 8, key_encoding::undeclared},
+    {"undeclared_alt_o_umlaut", "\x1b\xc3\xb6ls", 3, key_encoding::undeclared},
+    {"undeclared_alt_e_acute_then_ls", "\x1b\xe9ls", 2, key_encoding::undeclared},
+    {"undeclared_c1_is_a_key_of_its_own", "\xc1\xbf", 1, key_encoding::undeclared},
+    {"undeclared_f5_is_a_key_of_its_own", "\xf5\x80\x80\x80", 1, key_encoding::undeclared},
+    {"undeclared_ff_is_a_key_of_its_own", "\xff\xbf", 1, key_encoding::undeclared},
+    {"undeclared_up_arrow", "\x1b[Als", 3, key_encoding::undeclared},
+    {"undeclared_alt_up_arrow", "\x1b\x1b[Als", 4, key_encoding::undeclared},
+    {"undeclared_control_f1_single_shift", "\x1bO1;5Pls", 6, key_encoding::undeclared},
+    {"undeclared_paste_of_latin1", "\x1b[200~\xe9t\xe9\x1b[201~ls", 15, key_encoding::undeclared},
+    {"undeclared_lone_escape", "\x1b", 1, key_encoding::undeclared},
 };
 
 class key_extent_of : public testing::TestWithParam<key_case> {};
@@ -168,6 +209,71 @@ TEST_P(key_extent_of, takes_the_whole_key_and_nothing_after_it) {
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, key_extent_of, testing::ValuesIn(key_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// How a key goes on after its first bytes, which tells the reader how long to wait for the
+// next: a moment where the key is whole but may go on, long where it is not whole yet, and
+// longest in a paste or a control string, whose end marker is coming.
+struct goes_on_case {
+    const char* name;
+    std::string start;
+    key_goes_on expected;
+    key_encoding encoding = key_encoding::utf8;
+};
+
+void PrintTo(const goes_on_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const goes_on_case goes_on_cases[] = {
+    {"plain_letter", "q", key_goes_on::ended},
+    {"up_arrow", "\x1b[A", key_goes_on::ended},
+    {"escape", "\x1b", key_goes_on::may},
+    {"escape_twice", "\x1b\x1b", key_goes_on::may},
+    {"alt_letter", "\x1bx", key_goes_on::ended},
+    {"escape_bracket", "\x1b[", key_goes_on::must},
+    {"escape_o", "\x1bO", key_goes_on::must},
+    {"inside_a_control_sequence", "\x1b[15", key_goes_on::must},
+    {"inside_a_single_shift", "\x1bO1;", key_goes_on::must},
+    {"linux_console_f1_begun", "\x1b[[", key_goes_on::must},
+    {"mouse_report_begun", "\x1b[M", key_goes_on::must},
+    {"mouse_report_two_bytes_short", "\x1b[M ", key_goes_on::must},
+    {"mouse_report_whole", "\x1b[M !!", key_goes_on::ended},
+    {"inside_a_character", "\xe2\x82", key_goes_on::must},
+    {"inside_a_character_undeclared", "\xe2\x82", key_goes_on::may, key_encoding::undeclared},
+    {"alt_inside_a_character", "\x1b\xc3", key_goes_on::must},
+    {"alt_inside_a_character_undeclared", "\x1b\xc3", key_goes_on::may, key_encoding::undeclared},
+    {"whole_character", "\xc3\xbc", key_goes_on::ended},
+    {"emoji", thumbs_up, key_goes_on::may},
+    {"emoji_undeclared", thumbs_up, key_goes_on::may, key_encoding::undeclared},
+    // An emoji shows that the terminal sends UTF-8: the character after it is under way.
+    {"inside_a_character_after_an_emoji_undeclared", std::string(thumbs_up) + "\xf0\x9f",
+     key_goes_on::must, key_encoding::undeclared},
+    {"after_a_joiner", std::string(thumbs_up) + zero_width_joiner, key_goes_on::must},
+    {"regional_indicator", "\xf0\x9f\x87\xab", key_goes_on::may},
+    {"paste_begun", "\x1b[200~", key_goes_on::string},
+    {"inside_a_paste", "\x1b[200~echo", key_goes_on::string},
+    {"inside_a_paste_end_marker", "\x1b[200~echo\x1b[20", key_goes_on::string},
+    {"control_string_introducer", "\x1b]", key_goes_on::may},
+    {"dcs_introducer", "\x1bP", key_goes_on::may},
+    {"inside_a_control_string", "\x1b]11;rgb", key_goes_on::string},
+    {"escape_inside_a_control_string", "\x1b]11\x1b", key_goes_on::string},
+};
+
+class key_extent_after : public testing::TestWithParam<goes_on_case> {};
+
+TEST_P(key_extent_after, goes_on_as_the_key_may_or_must) {
+    const std::string& start = GetParam().start;
+    key_extent key(static_cast<unsigned char>(start[0]), GetParam().encoding);
+    for (std::size_t at = 1; at < start.size(); ++at) {
+        ASSERT_TRUE(key.wants_more()) << "ended after " << at << " bytes";
+        key.add(static_cast<unsigned char>(start[at]));
+    }
+    EXPECT_EQ(key.goes_on(), GetParam().expected);
+    EXPECT_EQ(key.wants_more(), GetParam().expected != key_goes_on::ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, key_extent_after, testing::ValuesIn(goes_on_cases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Every fully-qualified emoji sequence of Unicode's emoji-test.txt, fed as one key with a

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr unsigned char escape = 0x1B;
+constexpr unsigned char bell = 0x07;
 constexpr long paste_start_parameter = 200;
 constexpr std::string_view paste_end_marker = "\x1b[201~";
 
@@ -44,10 +45,38 @@ char32_t lead_bits(unsigned char lead, std::size_t continuations) {
 key_extent::key_extent(unsigned char first, key_encoding encoding) : encoding_(encoding) {
     if (first == escape) {
         state_ = state::after_escape;
-    } else if (const std::size_t continuations = continuations_after(first);
-               encoding_ == key_encoding::utf8 && continuations > 0) {
+    } else if (const std::size_t continuations = continuations_after(first); continuations > 0) {
         begin_character(first, continuations, character_role::first);
     }
+}
+
+key_goes_on key_extent::goes_on() const {
+    switch (state_) {
+        case state::ended:
+            return key_goes_on::ended;
+        case state::character:
+            // A terminal that says it sends UTF-8 sends a character's bytes together; one
+            // that does not say so may have sent a Latin-1 letter, a key of its own.
+            return encoding_ == key_encoding::utf8 ? key_goes_on::must : key_goes_on::may;
+        case state::after_escape:
+        case state::after_escapes:
+        case state::after_string_start:
+            return key_goes_on::may;
+        case state::after_emoji:
+            return joiner_last_ ? key_goes_on::must : key_goes_on::may;
+        case state::paste:
+        case state::control_string:
+        case state::escape_in_string:
+            return key_goes_on::string;
+        case state::after_bracket:
+        case state::control_sequence:
+        case state::mouse_report:
+        case state::after_single_shift:
+        case state::single_shift:
+        case state::one_more_byte:
+            break;
+    }
+    return key_goes_on::must;
 }
 
 void key_extent::add(unsigned char byte) {
@@ -71,6 +100,10 @@ void key_extent::add(unsigned char byte) {
             if (byte == '[') {
                 length_ = taken_;
                 state_ = state::one_more_byte;
+            } else if (byte == 'M') {
+                length_ = taken_;
+                state_ = state::mouse_report;
+                report_bytes_left_ = 3;  // the button and the two coordinates, each a byte
             } else {
                 state_ = state::control_sequence;
                 add_to_control_sequence(byte);
@@ -78,6 +111,12 @@ void key_extent::add(unsigned char byte) {
             break;
         case state::control_sequence:
             add_to_control_sequence(byte);
+            break;
+        case state::mouse_report:
+            length_ = taken_;
+            if (--report_bytes_left_ == 0) {
+                state_ = state::ended;
+            }
             break;
         case state::after_single_shift:
             length_ = taken_;
@@ -88,6 +127,21 @@ void key_extent::add(unsigned char byte) {
             break;
         case state::paste:
             add_to_paste(byte);
+            break;
+        case state::after_string_start:
+            state_ = state::control_string;
+            add_to_control_string(byte);
+            break;
+        case state::control_string:
+            add_to_control_string(byte);
+            break;
+        case state::escape_in_string:
+            // ST ends the string; ESC and anything else begin the next key, and the string
+            // ended before them.
+            if (byte == '\\') {
+                length_ = taken_;
+            }
+            state_ = state::ended;
             break;
         case state::after_emoji:
             // Only a whole character can join; a byte that begins none does not.
@@ -104,11 +158,30 @@ void key_extent::add(unsigned char byte) {
         case state::ended:
             break;  // nothing after its end is the key's
     }
-    // Escape sequences and pastes are cut at a length in bytes; an emoji sequence is cut at a
-    // number of characters instead, never inside one.
-    if ((state_ == state::paste && taken_ >= longest_paste) ||
-        ((state_ == state::control_sequence || state_ == state::single_shift) &&
-         taken_ >= longest_sequence)) {
+    end_if_grown_past_any_real_key();
+}
+
+// Escape sequences are cut at a length in bytes; the text of a paste or a control string at
+// one too, but only where a character ends (its last character is finished first, and a
+// byte that does not finish it ends the text); an emoji sequence is cut at a number of
+// characters instead, never inside one.
+void key_extent::end_if_grown_past_any_real_key() {
+    std::size_t longest = 0;
+    switch (state_) {
+        case state::control_sequence:
+        case state::single_shift:
+            longest = longest_sequence;
+            break;
+        case state::paste:
+            longest = longest_paste;
+            break;
+        case state::control_string:
+            longest = longest_control_string;
+            break;
+        default:
+            return;
+    }
+    if (taken_ >= longest && text_continuations_left_ == 0) {
         state_ = state::ended;
     }
 }
@@ -121,8 +194,10 @@ void key_extent::add_after_escape(unsigned char byte) {
         state_ = state::after_single_shift;
     } else if (byte == escape) {
         state_ = state::after_escapes;
-    } else if (const std::size_t continuations = continuations_after(byte);
-               encoding_ == key_encoding::utf8 && continuations > 0) {
+    } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+        state_ = state::after_string_start;
+        operating_system_command_ = byte == ']';
+    } else if (const std::size_t continuations = continuations_after(byte); continuations > 0) {
         begin_character(byte, continuations, character_role::after_escape);
     } else {
         state_ = state::ended;
@@ -155,6 +230,9 @@ void key_extent::add_continuation(unsigned char byte) {
 
 void key_extent::character_complete() {
     state_ = state::ended;
+    // A whole character of several bytes shows that the terminal sends UTF-8, whatever it
+    // says: the characters after it come the same way.
+    encoding_ = key_encoding::utf8;
     if (role_ == character_role::after_escape) {
         return;  // a key typed with Alt ends with its character
     }
@@ -227,8 +305,20 @@ void key_extent::add_to_single_shift(unsigned char byte) {
     }
 }
 
+// Whether the text of a paste or a control string has grown past its cap, where only the
+// continuation bytes that its last character still owes are its own.
+bool key_extent::past_the_longest_text(unsigned char byte) const {
+    const std::size_t longest = state_ == state::paste ? longest_paste : longest_control_string;
+    return taken_ > longest && !is_continuation(byte);
+}
+
 void key_extent::add_to_paste(unsigned char byte) {
+    if (past_the_longest_text(byte)) {
+        state_ = state::ended;
+        return;
+    }
     length_ = taken_;
+    follow_characters_of_text(byte);
     // The marker begins with ESC, which it holds nowhere else: a byte that breaks the match
     // can only begin the marker again.
     if (byte == static_cast<unsigned char>(paste_end_marker[end_marker_seen_])) {
@@ -238,5 +328,31 @@ void key_extent::add_to_paste(unsigned char byte) {
     }
     if (end_marker_seen_ == paste_end_marker.size()) {
         state_ = state::ended;
+    }
+}
+
+void key_extent::add_to_control_string(unsigned char byte) {
+    if (past_the_longest_text(byte)) {
+        state_ = state::ended;
+        return;
+    }
+    if (byte == escape) {
+        text_continuations_left_ = 0;
+        state_ = state::escape_in_string;  // ST, or the start of the next key
+        return;
+    }
+    length_ = taken_;
+    follow_characters_of_text(byte);
+    if (byte == bell && operating_system_command_) {
+        state_ = state::ended;
+    }
+}
+
+// Keeps count of the continuation bytes that the text's last character still owes.
+void key_extent::follow_characters_of_text(unsigned char byte) {
+    if (is_continuation(byte)) {
+        text_continuations_left_ -= text_continuations_left_ > 0 ? 1 : 0;
+    } else {
+        text_continuations_left_ = continuations_after(byte);
     }
 }

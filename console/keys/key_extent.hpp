@@ -4,13 +4,25 @@
 
 #include <cstddef>
 
-// How the terminal encodes the characters it sends: in UTF-8, or one byte a character (as a
-// terminal in Latin-1 does).
-enum class key_encoding { utf8, one_byte };
+// What the terminal says of the characters it sends: that they are UTF-8 (IUTF8 set), or
+// nothing (IUTF8 off), when they may be UTF-8 still, or one byte a character (Latin-1).
+enum class key_encoding { utf8, undeclared };
+
+// How a key may go on after the bytes taken so far, which tells a reader how long to wait
+// for its next byte:
+//   ended   the key has ended;
+//   may     it is a whole key already, but a byte that follows at once may still be its own
+//           (ESC alone, an emoji that a skin tone may follow, a character that may be UTF-8
+//           on a terminal that does not say it sends UTF-8);
+//   must    it is not whole yet, and its next byte is on its way (after ESC [ or ESC O,
+//           inside an escape sequence, a mouse report or a UTF-8 character, after a joiner);
+//   string  a paste or a control string under way, whose end marker is coming.
+enum class key_goes_on { ended, may, must, string };
 
 // Fed the bytes that a terminal sent, from a key's first byte on, says whether the key goes
 // on and how many of the bytes are the key's. A key is one of:
-//   - one ASCII byte, or one byte that UTF-8 never begins a character with;
+//   - one ASCII byte, or one byte that UTF-8 never begins a character with (0x80-0xC1,
+//     0xF5-0xFF);
 //   - a UTF-8 character, of as many bytes as its lead byte says, up to the first byte that
 //     is no continuation byte;
 //   - an emoji and what Unicode joins to it (emoji modifiers, variation selectors, tags and
@@ -21,48 +33,63 @@ enum class key_encoding { utf8, one_byte };
 //     one byte (the Linux console's F1 to F5), ESC O with parameter bytes 0x30-0x3F up to a
 //     final byte, or ESC O and one other byte (F1 to F4, arrows in application mode, and
 //     the same with modifiers: ESC O 1 ; 5 P);
+//   - a mouse report of the X10 and normal kinds: ESC [ M and three bytes of any value;
 //   - a key typed with Alt: ESC and a UTF-8 character, ESC and one other byte, or ESC and
 //     a whole escape sequence (ESC ESC [ A);
-//   - a bracketed paste: ESC [ 200 ~, the pasted text, and ESC [ 201 ~.
-// With one byte a character, every byte but ESC is a key of its own, and ESC and one byte
-// is a letter typed with Alt; escape sequences and pastes are as above.
+//   - a bracketed paste: ESC [ 200 ~, the pasted text, and ESC [ 201 ~;
+//   - a control string, a terminal's reply to some program's query: ESC ] (OSC) up to BEL
+//     or ST (ESC \), or ESC P, ESC _, ESC ^ or ESC X (DCS, APC, PM, SOS) up to ST. Until
+//     its first byte after the introducer, it may as well be Alt with ], P, _, ^ or X.
+// On a terminal that does not say that it sends UTF-8, the same bytes make the same keys.
 // Where a key ends can take reading past it: a byte that cannot go on with it (a letter
 // after a UTF-8 lead byte, a control byte inside an escape sequence, a byte after ESC ESC
-// that begins no sequence), or the character after an emoji, which joins it or not. Those
-// bytes are not the key's. A key grown past any real one (a paste past any real paste)
-// ends there, never inside a character.
+// that begins no sequence, ESC and a byte other than \ inside a control string), or the
+// character after an emoji, which joins it or not. Those bytes are not the key's: they
+// begin the next one. A key grown past any real one (a paste past any real paste) ends
+// there, never inside a character.
 class key_extent {
 public:
     key_extent(unsigned char first, key_encoding encoding);
 
-    // Whether the key may have more bytes to come.
+    // Whether the key may have more bytes to come, and how.
+    key_goes_on goes_on() const;
     bool wants_more() const { return state_ != state::ended; }
     // Takes the next byte the terminal sent.
     void add(unsigned char byte);
-    // How many of the bytes taken so far are the key's.
+    // How many of the bytes taken so far are the key's, and how many were taken.
     std::size_t length() const { return length_; }
+    std::size_t taken() const { return taken_; }
 
     // The most characters an emoji sequence is taken with: one to begin it and the 30 after
     // it that Unicode's stream-safe text format allows a character to carry. A family of
     // ten with skin tones is 29.
     static constexpr std::size_t longest_emoji_sequence = 31;
-    // The most bytes an escape sequence is taken with, and a paste with its two markers.
+    // The most bytes an escape sequence is taken with, a control string, and a paste with
+    // its two markers.
     static constexpr std::size_t longest_sequence = 64;
+    static constexpr std::size_t longest_control_string = 4096;
     static constexpr std::size_t longest_paste = std::size_t{1} << 20;
+    // The most bytes that telling where a key ends reads past it: a character cut short
+    // after an emoji, with the byte that cuts it.
+    static constexpr std::size_t longest_read_past = 4;
 
 private:
     enum class state {
         ended,
-        character,           // the continuation bytes of a UTF-8 character
-        after_escape,        // ESC
-        after_escapes,       // ESC ESC: Alt with a key that is itself an escape sequence
-        after_bracket,       // ESC [
-        control_sequence,    // ESC [ and parameter or intermediate bytes
-        after_single_shift,  // ESC O
-        single_shift,        // ESC O and parameter bytes
-        one_more_byte,       // ESC [ [
-        paste,               // ESC [ 200 ~ and the text pasted so far
-        after_emoji,         // an emoji sequence, which the next character may join
+        character,              // the continuation bytes of a UTF-8 character
+        after_escape,           // ESC
+        after_escapes,          // ESC ESC: Alt with a key that is itself an escape sequence
+        after_bracket,          // ESC [
+        control_sequence,       // ESC [ and parameter or intermediate bytes
+        mouse_report,           // ESC [ M and its bytes so far
+        after_single_shift,     // ESC O
+        single_shift,           // ESC O and parameter bytes
+        one_more_byte,          // ESC [ [
+        paste,                  // ESC [ 200 ~ and the text pasted so far
+        after_string_start,     // ESC ] and the like: a control string, or Alt with a key
+        control_string,         // a control string and its text so far
+        escape_in_string,       // ESC inside a control string: ST if \ follows
+        after_emoji,            // an emoji sequence, which the next character may join
     };
     // What a UTF-8 character is to the key: its start, the rest of a key typed with Alt, or
     // the character after an emoji, the key's only if it joins the emoji.
@@ -75,6 +102,10 @@ private:
     void add_to_control_sequence(unsigned char byte);
     void add_to_single_shift(unsigned char byte);
     void add_to_paste(unsigned char byte);
+    void add_to_control_string(unsigned char byte);
+    bool past_the_longest_text(unsigned char byte) const;
+    void follow_characters_of_text(unsigned char byte);
+    void end_if_grown_past_any_real_key();
 
     key_encoding encoding_;
     state state_ = state::ended;
@@ -97,6 +128,12 @@ private:
     // tells the start of a paste; then how much of the paste's end marker has been seen.
     long parameter_ = 0;
     std::size_t end_marker_seen_ = 0;
+    // Mouse report bytes still to come; whether a control string is an OSC (which BEL ends
+    // too); and how many continuation bytes the text of a paste or a control string still
+    // owes its last character, so that a cap never cuts one.
+    std::size_t report_bytes_left_ = 0;
+    bool operating_system_command_ = false;
+    std::size_t text_continuations_left_ = 0;
 };
 
 #endif

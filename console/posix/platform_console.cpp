@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "key_extent.hpp"
+#include "whole_keys.hpp"
 #include "write_all.hpp"
 
 namespace {
@@ -42,27 +43,38 @@ int write_all_to(int fd, std::string_view bytes) {
     return write_all(bytes, [fd](std::string_view rest) { return write_some(fd, rest); });
 }
 
-// How long the closing key waits for each further byte of its key: a terminal sends the
-// bytes of one key together, so this is far longer than they take to arrive, and far
-// shorter than the gap between two keys typed by hand.
-constexpr int rest_of_key_wait_ms = 50;
+// How long the closing key waits for each further byte of its key (key_goes_on). A terminal
+// sends the bytes of one key together, so a key that is whole but may go on waits far
+// longer than they take to arrive, and far shorter than the gap between two keys typed by
+// hand. A key that is not whole yet waits as long as a slow link may hold its rest back; a
+// paste or a control string, whose end marker is coming, ends after a second of silence.
+int wait_ms(key_goes_on how) {
+    switch (how) {
+        case key_goes_on::may:
+            return 50;
+        case key_goes_on::must:
+            return 500;
+        case key_goes_on::string:
+            return 1000;
+        case key_goes_on::ended:
+            break;
+    }
+    return 0;
+}
 
-// Reads the rest of the key whose first byte was read, so that no part of it is left in
-// the terminal's queue; only bytes that arrive within the wait are taken. Telling where a
-// key ends may take reading past it (key_extent.hpp): those bytes are gone with the key.
-void take_rest_of_key(unsigned char first, key_encoding encoding) {
-    key_extent key(first, encoding);
-    while (key.wants_more()) {
+// The terminal's next byte if one comes within the wait for a key that goes on so, or -1.
+int next_byte_within(key_goes_on how) {
+    for (;;) {
         pollfd ready{STDIN_FILENO, POLLIN, 0};
-        const int ready_count = poll(&ready, 1, rest_of_key_wait_ms);
+        const int ready_count = poll(&ready, 1, wait_ms(how));
         if (ready_count < 0 && errno == EINTR) {
             continue;
         }
         unsigned char byte;
         if (ready_count <= 0 || read(STDIN_FILENO, &byte, 1) != 1) {
-            return;
+            return -1;
         }
-        key.add(byte);
+        return byte;
     }
 }
 
@@ -97,8 +109,9 @@ int platform_console::closing_key() {
     // beyond ASCII): the rest of them would reach the shell as typed text. From a pipe or
     // a file each byte is a key, and what follows is left for the next reader.
     if (code != end_of_input && key_mode_.at_a_terminal()) {
-        take_rest_of_key(static_cast<unsigned char>(code),
-                         key_mode_.utf8_input() ? key_encoding::utf8 : key_encoding::one_byte);
+        take_whole_keys(static_cast<unsigned char>(code),
+                        key_mode_.utf8_input() ? key_encoding::utf8 : key_encoding::undeclared,
+                        next_byte_within);
     }
     return code;
 }

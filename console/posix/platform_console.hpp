@@ -16,8 +16,9 @@ class platform_console final {
 public:
     int key();
     int echoed_key();
-    // At a terminal, reads the rest of a key of several bytes too (key_extent.hpp), waiting
-    // a moment for each further byte; the echo is of the first byte alone.
+    // At a terminal, reads the rest of a key of several bytes too (key_extent.hpp), and any
+    // key that telling its end read into (whole_keys.hpp), waiting for each further byte as
+    // long as the key may or must go on; the echo is of the first byte alone.
     int closing_key();
     void write(std::string_view bytes);
 

@@ -1,0 +1,95 @@
+// Takes a key from a terminal whole, and with it whatever key telling its end read into.
+#ifndef TOVRIN_WHOLE_KEYS_HPP
+#define TOVRIN_WHOLE_KEYS_HPP
+
+#include <cstddef>
+
+#include "key_extent.hpp"
+
+// A few bytes kept in the order they came; a byte past its room is not kept (the grammar
+// never reads more than key_extent::longest_read_past bytes past a key, so none is lost).
+class key_bytes {
+public:
+    static constexpr std::size_t room = 2 * key_extent::longest_read_past;
+
+    std::size_t size() const { return size_; }
+    unsigned char front() const { return bytes_[0]; }
+    void push_back(unsigned char byte) {
+        if (size_ < room) {
+            bytes_[size_++] = byte;
+        }
+    }
+    // Keeps the newest bytes only: the last `count` of them.
+    void keep_last(std::size_t count) {
+        drop_front(size_ > count ? size_ - count : 0);
+    }
+    void drop_front(std::size_t count = 1) {
+        for (std::size_t at = count; at < size_; ++at) {
+            bytes_[at - count] = bytes_[at];
+        }
+        size_ -= count < size_ ? count : size_;
+    }
+    // Puts these bytes in front of its own.
+    void put_before(const key_bytes& earlier) {
+        key_bytes joined = earlier;
+        for (std::size_t at = 0; at < size_; ++at) {
+            joined.push_back(bytes_[at]);
+        }
+        *this = joined;
+    }
+
+private:
+    unsigned char bytes_[room] = {};
+    std::size_t size_ = 0;
+};
+
+// Reads the rest of the key whose first byte has been read, so that nothing of it is left
+// for the next program that reads the terminal. Where telling where the key ends took
+// reading past it (key_extent.hpp), the bytes read past begin the next key, and that key
+// is taken whole too, and so on, since a byte read from a terminal cannot be given back:
+// what is left unread always begins where a key begins. Keys are begun no more once
+// key_extent::longest_paste bytes have been taken in all.
+//
+// next_byte(how) waits for the terminal's next byte as long as a key that goes on `how`
+// is waited for (key_goes_on), and returns it, or a negative number if none came in that
+// time or the input has ended; either ends the taking. Returns how many bytes were read.
+template <class NextByte>
+std::size_t take_whole_keys(unsigned char first, key_encoding encoding, NextByte next_byte) {
+    std::size_t read_in_all = 1;
+    key_bytes read_past;  // read from the terminal, not yet given to a key
+    key_bytes recent;     // the last bytes given to the key
+    key_extent key(first, encoding);
+    recent.push_back(first);
+    for (;;) {
+        while (key.wants_more()) {
+            unsigned char byte = 0;
+            if (read_past.size() > 0) {
+                byte = read_past.front();
+                read_past.drop_front();
+            } else {
+                const int got = next_byte(key.goes_on());
+                if (got < 0) {
+                    return read_in_all;
+                }
+                byte = static_cast<unsigned char>(got);
+                ++read_in_all;
+            }
+            key.add(byte);
+            recent.push_back(byte);
+            recent.keep_last(key_extent::longest_read_past);
+        }
+        // The bytes the key was given past its end come first in what begins the next one.
+        recent.keep_last(key.taken() - key.length());
+        read_past.put_before(recent);
+        if (read_past.size() == 0 || read_in_all >= key_extent::longest_paste) {
+            return read_in_all;
+        }
+        const unsigned char next_first = read_past.front();
+        read_past.drop_front();
+        key = key_extent(next_first, encoding);
+        recent = key_bytes();
+        recent.push_back(next_first);
+    }
+}
+
+#endif

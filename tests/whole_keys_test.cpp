@@ -1,0 +1,200 @@
+#include "whole_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/key_streams.hpp"
+
+namespace {
+
+// A terminal's bytes in pieces that arrive some milliseconds apart, read on a clock of its
+// own: a byte comes if it arrives within the wait that the key's grammar asks for.
+class paced_terminal {
+public:
+    struct piece {
+        int after_ms;  // since the piece before it
+        std::string bytes;
+    };
+    explicit paced_terminal(const std::vector<piece>& pieces) {
+        int at_ms = 0;
+        for (const piece& p : pieces) {
+            at_ms += p.after_ms;
+            for (const char byte : p.bytes) {
+                bytes_.push_back({at_ms, static_cast<unsigned char>(byte)});
+            }
+        }
+    }
+
+    int next_byte(key_goes_on how) {
+        const int waited_until = now_ms_ + wait_ms(how);
+        if (next_ >= bytes_.size() || bytes_[next_].at_ms > waited_until) {
+            now_ms_ = waited_until;
+            return -1;
+        }
+        now_ms_ = std::max(now_ms_, bytes_[next_].at_ms);
+        return bytes_[next_++].value;
+    }
+
+    std::string unread() const {
+        std::string rest;
+        for (std::size_t at = next_; at < bytes_.size(); ++at) {
+            rest += static_cast<char>(bytes_[at].value);
+        }
+        return rest;
+    }
+
+    // The waits of a reader: a moment where a key may go on, far longer where it must, and
+    // a second of silence inside a paste or a control string.
+    static int wait_ms(key_goes_on how) {
+        switch (how) {
+            case key_goes_on::may:
+                return 50;
+            case key_goes_on::must:
+                return 500;
+            case key_goes_on::string:
+                return 1000;
+            case key_goes_on::ended:
+                break;
+        }
+        ADD_FAILURE() << "a byte was asked for a key that has ended";
+        return 0;
+    }
+
+private:
+    struct timed_byte {
+        int at_ms;
+        unsigned char value;
+    };
+    std::vector<timed_byte> bytes_;
+    std::size_t next_ = 0;
+    int now_ms_ = 0;
+};
+
+// Takes the closing key, the first byte of the first piece, from the terminal as the
+// program's console does; returns what is left for the next reader.
+std::string left_after_the_closing_key(const std::vector<paced_terminal::piece>& pieces,
+                                       key_encoding encoding = key_encoding::utf8) {
+    paced_terminal terminal(pieces);
+    const int first = terminal.next_byte(key_goes_on::must);
+    take_whole_keys(static_cast<unsigned char>(first), encoding,
+                    [&](key_goes_on how) { return terminal.next_byte(how); });
+    return terminal.unread();
+}
+
+const std::string family = "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7";
+const std::string flag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";
+const std::string paste = "\x1b[200~echo two\r\x1b[201~";
+
+struct left_case {
+    const char* name;
+    std::vector<paced_terminal::piece> pieces;
+    std::string left;
+    key_encoding encoding = key_encoding::utf8;
+};
+
+void PrintTo(const left_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const left_case left_cases[] = {
+    // Keys read past the closing key are taken whole: what is left begins at a key.
+    {"escape_twice_then_up", {{0, "\x1b\x1b\x1b[Als"}}, "ls"},
+    {"escape_twice_then_up_in_application_mode", {{0, "\x1b\x1b\x1bOAls"}}, "ls"},
+    {"escape_twice_then_u_umlaut", {{0, "\x1b\x1b\xc3\xbcls"}}, "ls"},
+    {"escape_twice_then_a_paste", {{0, "\x1b\x1b" + paste + "ls"}}, "ls"},
+    {"thumbs_up_then_up", {{0, std::string(thumbs_up) + "\x1b[Als"}}, "ls"},
+    {"thumbs_up_then_f5", {{0, std::string(thumbs_up) + "\x1b[15~ls"}}, "ls"},
+    {"thumbs_up_then_a_paste", {{0, std::string(thumbs_up) + paste + "ls"}}, "ls"},
+    {"lead_byte_then_up", {{0, "\xc3\x1b[Als"}}, "ls"},
+    {"lead_byte_then_u_umlaut", {{0, "\xc3\xc3\xbcls"}}, "ls"},
+    // Where the key read into ends only by reading past it too (an emoji), the byte read
+    // past it goes with it, as a key of one byte or the start of a key taken whole.
+    {"escape_twice_then_thumbs_up", {{0, std::string("\x1b\x1b") + thumbs_up + "ls"}}, "s"},
+    {"flag_then_flag", {{0, flag + flag + "ls"}}, "s"},
+    {"thumbs_up_then_a_family", {{0, thumbs_up + family + "ls"}}, "s"},
+    {"thumbs_up_then_thumbs_up_then_up",
+     {{0, std::string(thumbs_up) + thumbs_up + "\x1b[Als"}}, "ls"},
+    {"thumbs_up_then_a_cut_character", {{0, std::string(thumbs_up) + "\xf0\x9f\x8fzls"}}, "ls"},
+    {"control_string_cut_by_up", {{0, "\x1b]11;rgb\x1b[Als"}}, "ls"},
+    // A key that is whole, and not read past, leaves everything after it.
+    {"up_then_ls", {{0, "\x1b[Als"}}, "ls"},
+    {"mouse_report_then_ls", {{0, "\x1b[M !!ls"}}, "ls"},
+    {"osc_reply_then_ls", {{0, "\x1b]11;rgb:0/0/0\x07ls"}}, "ls"},
+    // Bytes that come slowly: a key not whole yet waits long for its next byte.
+    {"escape_bracket_then_the_final_100ms_later", {{0, "\x1b["}, {100, "Als"}}, "ls"},
+    {"escape_o_then_the_final_100ms_later", {{0, "\x1bO"}, {100, "Pls"}}, "ls"},
+    {"control_sequence_in_pieces_100ms_apart", {{0, "\x1b[1"}, {100, "5"}, {100, "~ls"}}, "ls"},
+    {"character_in_pieces_100ms_apart", {{0, "\xe2"}, {100, "\x82"}, {100, "\xacls"}}, "ls"},
+    {"emoji_after_a_joiner_100ms_later",
+     {{0, "\xf0\x9f\x91\xa8\xe2\x80\x8d"}, {100, "\xf0\x9f\x91\xa9"}, {100, "ls"}}, "ls"},
+    {"mouse_report_in_pieces_100ms_apart", {{0, "\x1b[M"}, {100, " !"}, {100, "!ls"}}, "ls"},
+    {"paste_in_pieces_100ms_apart",
+     {{0, "\x1b[200~echo one\r"}, {100, "echo two\r"}, {100, "\x1b[201~ls"}}, "ls"},
+    {"paste_start_marker_split", {{0, "\x1b[20"}, {100, "0~hello\x1b[201~ls"}}, "ls"},
+    {"paste_end_marker_split", {{0, "\x1b[200~hello\x1b[20"}, {100, "1~ls"}}, "ls"},
+    {"paste_with_pieces_900ms_apart", {{0, "\x1b[200~one\r"}, {900, "two\x1b[201~ls"}}, "ls"},
+    {"osc_reply_in_pieces_300ms_apart", {{0, "\x1b]11;"}, {300, "rgb:0/0/0\x07ls"}}, "ls"},
+    // Where it is whole already, it waits only a moment: the next key typed by hand stays.
+    {"escape_then_a_key_100ms_later", {{0, "\x1b"}, {100, "ls"}}, "ls"},
+    {"escape_twice_then_a_key_100ms_later", {{0, "\x1b\x1b"}, {100, "\x1b[Als"}}, "\x1b[Als"},
+    {"thumbs_up_then_a_skin_tone_100ms_later", {{0, thumbs_up}, {100, skin_tone}}, skin_tone},
+    {"osc_introducer_then_a_key_100ms_later", {{0, "\x1b]"}, {100, "ls"}}, "ls"},
+    {"escape_then_a_letter_at_once_is_alt_with_it", {{0, "\x1b"}, {10, "ls"}}, "s"},
+    // A paste that goes silent, or one that never ends, ends after a second.
+    {"paste_that_goes_silent", {{0, "\x1b[200~echo one"}, {1500, "ls"}}, "ls"},
+    // A terminal that does not say it sends UTF-8: a character under way waits a moment.
+    {"undeclared_character_split_100ms", {{0, "\xc3"}, {100, "\xbcls"}}, "\xbcls",
+     key_encoding::undeclared},
+    {"undeclared_character_at_once", {{0, "\xc3\xbcls"}}, "ls", key_encoding::undeclared},
+    {"undeclared_latin1_letter_then_ls_200ms_later", {{0, "\xe9"}, {200, "ls"}}, "ls",
+     key_encoding::undeclared},
+    {"undeclared_latin1_letter_then_ls_at_once", {{0, "\xe9ls"}}, "s", key_encoding::undeclared},
+    {"undeclared_thumbs_up_with_skin_tone", {{0, std::string(thumbs_up) + skin_tone + "ls"}}, "s",
+     key_encoding::undeclared},
+    {"undeclared_emoji_then_a_character_100ms_apart",
+     {{0, std::string(thumbs_up) + "\xf0\x9f"}, {100, "\x8f\xbdls"}}, "s",
+     key_encoding::undeclared},
+};
+
+class closing_key_taken_whole : public testing::TestWithParam<left_case> {};
+
+TEST_P(closing_key_taken_whole, leaves_what_begins_at_a_key) {
+    EXPECT_EQ(testing::PrintToString(left_after_the_closing_key(GetParam().pieces,
+                                                                GetParam().encoding)),
+              testing::PrintToString(GetParam().left));
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, closing_key_taken_whole, testing::ValuesIn(left_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A flood of ESCs is taken as keys of two, each read past by one byte: every byte is read
+// once, and the taking ends with them. Past any real run of keys, it ends where a key does.
+TEST(closing_key_taken_whole, from_a_flood_of_escapes_reads_each_byte_once) {
+    const std::string flood(100000, '\x1b');
+    paced_terminal terminal({{0, flood + "ls"}});
+    const int first = terminal.next_byte(key_goes_on::must);
+    std::size_t asked = 0;
+    const std::size_t read = take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
+                                             [&](key_goes_on how) {
+                                                 ++asked;
+                                                 return terminal.next_byte(how);
+                                             });
+    EXPECT_EQ(terminal.unread(), "s");
+    EXPECT_EQ(read, flood.size() + 1);
+    EXPECT_EQ(asked, flood.size());
+}
+
+TEST(closing_key_taken_whole, stops_beginning_keys_past_the_longest_paste) {
+    const std::string flood(key_extent::longest_paste + 100, '\x1b');
+    paced_terminal terminal({{0, flood}});
+    const int first = terminal.next_byte(key_goes_on::must);
+    const std::size_t read = take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
+                                             [&](key_goes_on how) { return terminal.next_byte(how); });
+    EXPECT_GE(read, key_extent::longest_paste);
+    EXPECT_LE(read, key_extent::longest_paste + 2);
+    EXPECT_EQ(terminal.unread().size(), flood.size() - read);
+}
+
+}  // namespace
