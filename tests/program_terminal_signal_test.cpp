@@ -146,6 +146,30 @@ TEST(program_at_a_terminal, with_hangups_ignored_ends_promptly_when_the_terminal
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
+// The terminal goes away in the middle of the closing key, while the rest of it is awaited:
+// the program ends at once, by the hang-up signal, or, where that is ignored, as the
+// dialogue's end, with status 0.
+TEST(program_at_a_terminal, ends_promptly_when_the_terminal_goes_away_inside_the_closing_key) {
+    for (void (*setup)() : {static_cast<void (*)()>(nullptr), hangup_ignored}) {
+        pty_child tovrin(program, setup);
+        ASSERT_TRUE(tovrin.read_until("int a="));
+        tovrin.type("1\r+2\r");
+        ASSERT_TRUE(tovrin.read_until("sum=3;"));
+        tovrin.type("\x1b[200~echo");
+        ASSERT_TRUE(tovrin.read_until("\x1b"));
+        tovrin.hang_up();
+        const int status = tovrin.wait();
+        ASSERT_NE(status, -1) << "still running after the hang-up";
+        if (setup == nullptr) {
+            EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) ||
+                        (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+    }
+}
+
 // Alone on its terminal the program's process group is orphaned, and the kernel discards
 // the stop that Ctrl-Z asks for (as it does for the first process of a PID namespace): the
 // dialogue goes on, in key mode.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/child_exec.hpp"
 #include "support/child_setups.hpp"
@@ -182,12 +183,24 @@ INSTANTIATE_TEST_SUITE_P(keys, closing_key_at_a_terminal, testing::ValuesIn(clos
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Keys typed at once after the closing key (as a paste, or fast typing, sends them) are the
-// next reader's: the closing key ends where its own bytes do.
+// next reader's: the closing key ends where its own bytes do. Where telling its end takes
+// reading past it, the key read into is taken whole as well, so that what is left begins
+// at a key; where that key too ends only by reading past it (an emoji), the byte read past
+// goes with it.
 struct typeahead_case {
     const char* name;
-    const char* key;
+    std::string key;
+    const char* left = "ls";
     void (*child_setup)() = nullptr;
 };
+
+void PrintTo(const typeahead_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const std::string flag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";
+const std::string family = family_with_skin_tones(3);
+const std::string paste = "\x1b[200~echo two\r\x1b[201~";
 
 const typeahead_case keys_before_typeahead[] = {
     {"up_arrow", "\x1b[A"},
@@ -196,9 +209,42 @@ const typeahead_case keys_before_typeahead[] = {
     {"rxvt_shift_home", "\x1b[7$"},
     {"control_f1_single_shift_with_a_modifier", "\x1bO1;5P"},
     {"alt_up_arrow", "\x1b\x1b[A"},
-    // A lead byte in UTF-8 is a letter in Latin-1: the l after it is no continuation byte.
-    {"e_acute_in_latin1", "\xe9", terminal_in_one_byte_a_character},
-    {"alt_e_acute_in_latin1", "\x1b\xe9", terminal_in_one_byte_a_character},
+    {"bracketed_paste", paste},
+    // Keys that end only where the next begins, and the key after them taken whole.
+    {"escape_twice_then_up", "\x1b\x1b\x1b[A"},
+    {"escape_twice_then_up_in_application_mode", "\x1b\x1b\x1bOA"},
+    {"escape_twice_then_u_umlaut", "\x1b\x1b\xc3\xbc"},
+    {"escape_twice_then_a_paste", "\x1b\x1b" + paste},
+    {"escape_twice_then_thumbs_up", std::string("\x1b\x1b") + thumbs_up, "s"},
+    {"thumbs_up_then_up", std::string(thumbs_up) + "\x1b[A"},
+    {"thumbs_up_then_f5", std::string(thumbs_up) + "\x1b[15~"},
+    {"thumbs_up_then_a_paste", thumbs_up + paste},
+    {"flag_then_flag", flag + flag, "s"},
+    {"thumbs_up_then_a_family", thumbs_up + family, "s"},
+    {"lead_byte_then_up", "\xc3\x1b[A"},
+    {"lead_byte_then_u_umlaut", "\xc3\xc3\xbc"},
+    // Mouse reports and the late replies of control strings, each one key.
+    {"x10_mouse_report", "\x1b[M !!"},
+    {"normal_mouse_report_past_ascii", "\x1b[M \xa0" "0"},
+    {"osc_reply_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07"},
+    {"osc_reply_ended_by_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"},
+    {"dcs_reply", "\x1bP1$r0m\x1b\\"},
+    {"apc_reply", "\x1b_Gi=1;OK\x1b\\"},
+    {"pm_string", "\x1b^x\x1b\\"},
+    {"sos_string", "\x1bXx\x1b\\"},
+    // Bytes that UTF-8 never uses are keys of one byte.
+    {"byte_c0", "\xc0"},
+    {"byte_ff", "\xff"},
+    // A terminal that sends UTF-8 without saying so (IUTF8 off): its keys are whole too,
+    // and a Latin-1 letter, a lead byte in UTF-8, ends with the byte typed at once after it.
+    {"u_umlaut_without_iutf8", "\xc3\xbc", "ls", terminal_in_one_byte_a_character},
+    {"alt_o_umlaut_without_iutf8", "\x1b\xc3\xb6", "ls", terminal_in_one_byte_a_character},
+    {"thumbs_up_with_skin_tone_without_iutf8", std::string(thumbs_up) + skin_tone, "s",
+     terminal_in_one_byte_a_character},
+    {"up_arrow_without_iutf8", "\x1b[A", "ls", terminal_in_one_byte_a_character},
+    {"byte_ff_without_iutf8", "\xff", "ls", terminal_in_one_byte_a_character},
+    {"e_acute_in_latin1", "\xe9", "s", terminal_in_one_byte_a_character},
+    {"alt_e_acute_in_latin1", "\x1b\xe9", "s", terminal_in_one_byte_a_character},
 };
 
 class closing_key_then_typeahead : public testing::TestWithParam<typeahead_case> {};
@@ -206,13 +252,62 @@ class closing_key_then_typeahead : public testing::TestWithParam<typeahead_case>
 TEST_P(closing_key_then_typeahead, leaves_the_typeahead_for_the_next_reader) {
     pty_child tovrin(program, GetParam().child_setup);
     ASSERT_TRUE(waits_for_the_closing_key(tovrin));
-    tovrin.type(std::string(GetParam().key) + "ls");
+    tovrin.type(GetParam().key + "ls");
     const int status = tovrin.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString("ls"));
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()),
+              testing::PrintToString(GetParam().left));
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, closing_key_then_typeahead, testing::ValuesIn(keys_before_typeahead),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A terminal or a link that is slow to pass a key's bytes on: a key not whole yet waits
+// long for its rest, and a paste for its end marker; the keys typed after it stay.
+struct slow_key_case {
+    const char* name;
+    std::vector<std::string> pieces;  // 100 ms apart; "ls" comes with the last
+    const char* left = "ls";
+};
+
+void PrintTo(const slow_key_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const slow_key_case slow_keys[] = {
+    {"escape_bracket_then_its_final", {"\x1b[", "A"}},
+    {"escape_o_then_its_final", {"\x1bO", "P"}},
+    {"function_key_a_byte_at_a_time_after_escape_bracket", {"\x1b[", "1", "5", "~"}},
+    {"euro_sign_a_byte_at_a_time", {"\xe2", "\x82", "\xac"}},
+    {"family_a_person_at_a_time",
+     {"\xf0\x9f\x91\xa8\xe2\x80\x8d", "\xf0\x9f\x91\xa9\xe2\x80\x8d", "\xf0\x9f\x91\xa7"},
+     "s"},
+    {"mouse_report_in_pieces", {"\x1b[M", " !", "!"}},
+    {"paste_in_pieces", {"\x1b[200~echo one\r", "echo two\r", "\x1b[201~"}},
+    {"paste_start_marker_split", {"\x1b[20", "0~hello\x1b[201~"}},
+    {"paste_end_marker_split", {"\x1b[200~hello\x1b[20", "1~"}},
+    {"osc_reply_in_pieces", {"\x1b]11;", "rgb:0/0/0", "\x07"}},
+};
+
+class closing_key_in_slow_pieces : public testing::TestWithParam<slow_key_case> {};
+
+TEST_P(closing_key_in_slow_pieces, is_gathered_whole_and_leaves_the_typeahead) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    const std::vector<std::string>& pieces = GetParam().pieces;
+    for (std::size_t at = 0; at < pieces.size(); ++at) {
+        if (at > 0) {
+            usleep(100 * 1000);
+        }
+        tovrin.type(at + 1 < pieces.size() ? pieces[at] : pieces[at] + "ls");
+    }
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()),
+              testing::PrintToString(GetParam().left));
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, closing_key_in_slow_pieces, testing::ValuesIn(slow_keys),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A terminal or a link that is slow to pass a key's bytes on: bytes of one key that arrive
@@ -229,6 +324,44 @@ TEST(closing_key_at_a_terminal, is_gathered_from_bytes_that_arrive_apart) {
     EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString(""));
 }
 
+// Input that no terminal sends as one key still ends: a paste or a control string whose end
+// never comes is ended by a second of silence, or by its cap while bytes keep coming; a
+// flood of ESCs is taken as keys of two, once through.
+TEST(closing_key_at_a_terminal, of_a_paste_that_never_ends_ends_after_a_silence) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    tovrin.type("\x1b[200~echo one\r");
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString(""));
+}
+
+TEST(closing_key_at_a_terminal, of_a_control_string_that_never_ends_ends_at_its_cap) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    tovrin.type("\x1b]");
+    std::atomic<bool> done = false;
+    std::thread typist([&] {
+        const std::string text(256, 'x');
+        while (!done) {
+            tovrin.type_nonblocking(text);
+        }
+    });
+    const int status = tovrin.wait();
+    done = true;
+    typist.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(closing_key_at_a_terminal, of_a_flood_of_escapes_takes_them_and_ends) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    tovrin.type(std::string(100000, '\x1b'));
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString(""));
+}
+
 // The operator key is one code, as the key reader gives it: the rest of a key of several
 // bytes goes on to the second operand, as any reader's further codes of one key do.
 TEST(operator_key_at_a_terminal, of_several_bytes_gives_its_rest_to_the_second_operand) {
@@ -239,27 +372,44 @@ TEST(operator_key_at_a_terminal, of_several_bytes_gives_its_rest_to_the_second_o
     EXPECT_EQ(tovrin.output(), "int a=1;\r\nchar x='\x1b';\r\nint b=[A30;\r\nsum=;x");
 }
 
-// A key that could begin a longer one (Escape, a lone UTF-8 lead byte) is waited on only a
+// A key that is whole but could begin a longer one (Escape, an emoji, a letter that may
+// be UTF-8's lead byte on a terminal that does not say it sends UTF-8) is waited on only a
 // moment: a key typed well after it is not taken as its rest, and stays for the next reader.
-class closing_key_then_another_key_later : public testing::TestWithParam<const char*> {};
+struct later_key_case {
+    const char* name;
+    std::string key;
+    void (*child_setup)() = nullptr;
+};
+
+void PrintTo(const later_key_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const later_key_case keys_before_a_later_key[] = {
+    {"escape", "\x1b"},
+    {"plain_q", "q"},
+    {"thumbs_up", thumbs_up},
+    {"osc_introducer", "\x1b]"},
+    {"e_acute_in_latin1", "\xe9", terminal_in_one_byte_a_character},
+    {"lead_byte_without_iutf8", "\xc3", terminal_in_one_byte_a_character},
+};
+
+class closing_key_then_another_key_later : public testing::TestWithParam<later_key_case> {};
 
 TEST_P(closing_key_then_another_key_later, leaves_the_later_key_for_the_next_reader) {
-    pty_child tovrin(program);
+    pty_child tovrin(program, GetParam().child_setup);
     ASSERT_TRUE(waits_for_the_closing_key(tovrin));
-    tovrin.type(GetParam());
-    usleep(300 * 1000);  // a person's next key, not the rest of the same one
-    tovrin.type("z");
+    tovrin.type(GetParam().key);
+    usleep(200 * 1000);  // a person's next key, not the rest of the same one
+    tovrin.type("ls");
     const int status = tovrin.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(tovrin.take_unread_input(), "z");
+    EXPECT_EQ(tovrin.take_unread_input(), "ls");
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, closing_key_then_another_key_later,
-                         testing::Values("\x1b", "\xc3", "q"), [](const auto& row) {
-                             return std::string(row.param[0] == '\x1b' ? "escape"
-                                                : row.param[0] == 'q'  ? "plain_q"
-                                                                       : "utf8_lead_byte");
-                         });
+                         testing::ValuesIn(keys_before_a_later_key),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class program_that_cannot_write_at_a_terminal : public testing::TestWithParam<unwritable_output> {};
 
