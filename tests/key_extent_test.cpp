@@ -78,9 +78,10 @@ const key_case key_cases[] = {
     {"alt_e_acute", "\x1b\xc3\xa9z", 3},
     {"alt_euro_sign", "\x1b\xe2\x82\xacz", 4},
     {"alt_with_a_cut_character", "\x1b\xc3z", 2},
-    // A key typed with Alt ends with its character, even one that an emoji sequence could
-    // go on from: the skin tone after it is the next key's.
-    {"alt_thumbs_up_then_a_skin_tone", "\x1b" + thumbs_up_with_skin_tones(1), 5},
+    // A key typed with Alt takes its character as the key alone would: an emoji with what
+    // joins it.
+    {"alt_thumbs_up_with_a_skin_tone", "\x1b" + thumbs_up_with_skin_tones(1) + "ls", 9},
+    {"alt_thumbs_up_then_a_letter", "\x1b" + thumbs_up_with_skin_tones(0) + "ls", 5},
     {"lone_escape_at_the_end", "\x1b", 1},
     {"control_sequence_cut_by_a_control_byte", "\x1b[1\rz", 3},
     {"control_sequence_cut_by_escape", "\x1b[1\x1b[A", 3},

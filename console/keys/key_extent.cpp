@@ -198,7 +198,8 @@ void key_extent::add_after_escape(unsigned char byte) {
         state_ = state::after_string_start;
         operating_system_command_ = byte == ']';
     } else if (const std::size_t continuations = continuations_after(byte); continuations > 0) {
-        begin_character(byte, continuations, character_role::after_escape);
+        // Alt with a character: with an emoji, the whole sequence, as for the key alone.
+        begin_character(byte, continuations, character_role::first);
     } else {
         state_ = state::ended;
     }
@@ -233,9 +234,6 @@ void key_extent::character_complete() {
     // A whole character of several bytes shows that the terminal sends UTF-8, whatever it
     // says: the characters after it come the same way.
     encoding_ = key_encoding::utf8;
-    if (role_ == character_role::after_escape) {
-        return;  // a key typed with Alt ends with its character
-    }
     const joining_class kind = joining_class_of(code_point_);
     if (role_ == character_role::first) {
         // Only an emoji or a regional indicator begins a sequence that goes on.

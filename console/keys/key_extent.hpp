@@ -34,8 +34,8 @@ enum class key_goes_on { ended, may, must, string };
 //     final byte, or ESC O and one other byte (F1 to F4, arrows in application mode, and
 //     the same with modifiers: ESC O 1 ; 5 P);
 //   - a mouse report of the X10 and normal kinds: ESC [ M and three bytes of any value;
-//   - a key typed with Alt: ESC and a UTF-8 character, ESC and one other byte, or ESC and
-//     a whole escape sequence (ESC ESC [ A);
+//   - a key typed with Alt: ESC and a UTF-8 character (an emoji with what joins it), ESC
+//     and one other byte, or ESC and a whole escape sequence (ESC ESC [ A);
 //   - a bracketed paste: ESC [ 200 ~, the pasted text, and ESC [ 201 ~;
 //   - a control string, a terminal's reply to some program's query: ESC ] (OSC) up to BEL
 //     or ST (ESC \), or ESC P, ESC _, ESC ^ or ESC X (DCS, APC, PM, SOS) up to ST. Until
@@ -91,9 +91,9 @@ private:
         escape_in_string,       // ESC inside a control string: ST if \ follows
         after_emoji,            // an emoji sequence, which the next character may join
     };
-    // What a UTF-8 character is to the key: its start, the rest of a key typed with Alt, or
-    // the character after an emoji, the key's only if it joins the emoji.
-    enum class character_role { first, after_escape, after_emoji };
+    // What a UTF-8 character is to the key: its start (after ESC too, for a key typed with
+    // Alt), or the character after an emoji, the key's only if it joins the emoji.
+    enum class character_role { first, after_emoji };
 
     void begin_character(unsigned char lead, std::size_t continuations, character_role role);
     void add_continuation(unsigned char byte);

@@ -1,0 +1,239 @@
+// The closing key at a pseudo-terminal, drawn at random from every form of key that the
+// program's grammar knows, with keys typed ahead after it, all written in random pieces a
+// few milliseconds apart. What is left for the next reader must be the typeahead; where
+// telling where the closing key ends means reading into the typeahead, it is the typeahead
+// less the key read into, and less each further key read into for the same reason.
+//
+// The cases come from a fixed seed. TOVRIN_KEY_PROPERTY_SEED and TOVRIN_KEY_PROPERTY_CASES
+// draw others, or more:
+//   TOVRIN_KEY_PROPERTY_CASES=5000 build/bin/velmora_program_terminal_tests
+//       --gtest_filter='closing_key_drawn_at_random*'
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/key_streams.hpp"
+#include "support/program_under_test.hpp"
+#include "support/pty_child.hpp"
+
+namespace {
+
+// A key as a terminal sends it, with what decides how it meets the key after it.
+struct drawn_key {
+    std::string bytes;
+    // Its end is told only by the byte after it (ESC alone, an emoji, a lone lead byte),
+    // which is then taken with it.
+    bool read_past = false;
+    // It ends with an ESC that the next key's first byte may make Alt with that key.
+    bool ends_in_escape = false;
+};
+
+class key_drawer {
+public:
+    key_drawer(std::mt19937& random, bool utf8) : random_(random), utf8_(utf8) {}
+
+    // Any key; after a key that ends in ESC, one that the ESC does not turn into another
+    // (no '[' or 'O', nor a control string's introducer, after it).
+    drawn_key any(bool after_escape) {
+        for (;;) {
+            drawn_key key = draw();
+            if (!after_escape || fits_after_an_escape(key.bytes)) {
+                return key;
+            }
+        }
+    }
+
+private:
+    static bool fits_after_an_escape(const std::string& bytes) {
+        const std::string introducers = "[O]P_^X";
+        if (introducers.find(bytes[0]) != std::string::npos) {
+            return false;
+        }
+        return !(bytes[0] == '\x1b' && bytes.size() > 1 &&
+                 std::string("]P_^X").find(bytes[1]) != std::string::npos);
+    }
+
+    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+    template <std::size_t N>
+    const char* one_of(const char* const (&choices)[N]) {
+        return choices[below(N)];
+    }
+
+    // Text for a paste or a control string: printable ASCII and a character or two beyond.
+    std::string text() {
+        std::string out;
+        const std::size_t length = below(40);
+        for (std::size_t at = 0; at < length; ++at) {
+            out += below(8) == 0 ? std::string("\xc3\xbc") : std::string(1, static_cast<char>(' ' + below(95)));
+        }
+        return out;
+    }
+
+    std::string emoji() {
+        const char* const emoji[] = {thumbs_up, "\xf0\x9f\x98\x80", "\xe2\x9d\xa4\xef\xb8\x8f",
+                                     "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7"};
+        std::string out = one_of(emoji);
+        if (out == thumbs_up && below(2) == 0) {
+            out += skin_tone;
+        }
+        return out;
+    }
+
+    drawn_key draw() {
+        switch (below(16)) {
+            case 0:
+                return {std::string(1, static_cast<char>(' ' + below(95)))};
+            case 1:
+                return {below(2) == 0 ? "\r" : "\t"};
+            case 2: {
+                const char* const sequences[] = {"\x1b[A", "\x1b[3~", "\x1b[15~", "\x1b[15;2~",
+                                                 "\x1b[7$", "\x1b[[A", "\x1b[<0;12;5M",
+                                                 "\x1b[32;12;5M"};
+                return {one_of(sequences)};
+            }
+            case 3: {
+                const char* const single_shifts[] = {"\x1bOP", "\x1bOA", "\x1bO1;5P", "\x1bO2j"};
+                return {one_of(single_shifts)};
+            }
+            case 4:
+                // Alt with a letter, or with a whole sequence.
+                return {below(2) == 0 ? std::string("\x1b") + static_cast<char>('a' + below(26))
+                                      : std::string("\x1b\x1b[A")};
+            case 5:
+                return {"\x1b", true, true};
+            case 6:
+                return {"\x1b\x1b", true, true};
+            case 7: {
+                const char* const characters[] = {"\xc3\xbc", "\xe2\x82\xac", "\xce\xbb",
+                                                  "\xf0\x90\x8d\x88"};
+                return {one_of(characters)};
+            }
+            case 8:
+                return {emoji(), true};
+            case 9:
+                return {family_with_skin_tones(1 + static_cast<int>(below(4))), true};
+            case 10:
+                return {"\x1b[200~" + text() + "\x1b[201~"};
+            case 11: {
+                // Each byte is a value plus 32, up to 255.
+                std::string report = "\x1b[M";
+                for (int at = 0; at < 3; ++at) {
+                    report += static_cast<char>(32 + below(224));
+                }
+                return {report};
+            }
+            case 12:
+                return {"\x1b]" + text() + (below(2) == 0 ? "\x07" : "\x1b\\")};
+            case 13: {
+                const char* const introducers[] = {"\x1bP", "\x1b_", "\x1b^", "\x1bX"};
+                return {one_of(introducers) + text() + "\x1b\\"};
+            }
+            case 14: {
+                // Bytes that UTF-8 never uses.
+                const char* const bytes[] = {"\xc0", "\xc1", "\xf5", "\xff"};
+                return {one_of(bytes)};
+            }
+            default:
+                // A letter of Latin-1 where the terminal does not say it sends UTF-8: a lead
+                // byte of UTF-8, told from one only by the byte after it.
+                if (!utf8_) {
+                    return {std::string(1, static_cast<char>(0xC2 + below(0xF5 - 0xC2))), true};
+                }
+                return {"q"};
+        }
+    }
+
+    std::mt19937& random_;
+    bool utf8_;
+};
+
+unsigned long from_environment(const char* name, unsigned long fallback) {
+    const char* const value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+// The user's terminal as a shell's line editor keeps it while it waits for a command, so
+// that keys typed ahead that arrive after the program has ended are kept as they came.
+void line_editor_mode(bool utf8) {
+    termios attributes{};
+    if (tcgetattr(STDIN_FILENO, &attributes) == 0) {
+        attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | IUTF8);
+        attributes.c_iflag |= utf8 ? IUTF8 : 0;
+        attributes.c_cc[VMIN] = 1;
+        attributes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &attributes);
+    }
+}
+
+void line_editor_in_utf8() {
+    line_editor_mode(true);
+}
+
+void line_editor_without_iutf8() {
+    line_editor_mode(false);
+}
+
+std::string printable(const std::string& bytes) {
+    return testing::PrintToString(bytes);
+}
+
+TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
+    const unsigned long seed = from_environment("TOVRIN_KEY_PROPERTY_SEED", 20261224);
+    const unsigned long cases = from_environment("TOVRIN_KEY_PROPERTY_CASES", 60);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    for (unsigned long run = 0; run < cases; ++run) {
+        const bool utf8 = random() % 4 != 0;
+        key_drawer draw(random, utf8);
+        const drawn_key closing = draw.any(false);
+        std::vector<drawn_key> typeahead;
+        const std::size_t count = 1 + random() % 3;
+        bool after_escape = closing.ends_in_escape;
+        for (std::size_t at = 0; at < count; ++at) {
+            typeahead.push_back(draw.any(after_escape));
+            after_escape = typeahead.back().ends_in_escape;
+        }
+        // The keys that telling where the keys end reads into: the first if the closing key
+        // is told by reading past it, and each after a key read into that is told so too.
+        std::size_t taken = 0;
+        for (bool reads_on = closing.read_past; reads_on && taken < typeahead.size();) {
+            reads_on = typeahead[taken++].read_past;
+        }
+        std::string stream = closing.bytes;
+        std::string left;
+        for (std::size_t at = 0; at < typeahead.size(); ++at) {
+            stream += typeahead[at].bytes;
+            left += at >= taken ? typeahead[at].bytes : "";
+        }
+
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(run) + ": " +
+                     (utf8 ? "UTF-8 " : "IUTF8 off ") + printable(closing.bytes) + " then " +
+                     printable(stream.substr(closing.bytes.size())));
+        pty_child tovrin(program, utf8 ? line_editor_in_utf8 : line_editor_without_iutf8);
+        ASSERT_TRUE(tovrin.read_until("int a="));
+        tovrin.type("1\r+2\r");
+        ASSERT_TRUE(tovrin.read_until("sum=3;"));
+        // Random pieces, up to 10 ms apart: far less than the shortest wait for a key's rest.
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t piece = 1 + random() % (stream.size() - at);
+            tovrin.type(stream.substr(at, piece));
+            at += piece;
+            usleep(static_cast<useconds_t>(random() % 10000));
+        }
+        const int status = tovrin.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(printable(tovrin.take_unread_input()), printable(left));
+        if (testing::Test::HasFailure()) {
+            break;  // the first case that fails is the one to look at
+        }
+    }
+}
+
+}  // namespace
