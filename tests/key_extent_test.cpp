@@ -159,7 +159,10 @@ const key_case key_cases[] = {
     {"osc_reply_ended_by_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\ls", 25},
     {"osc_reply_holding_utf8", "\x1b]l\xc3\xbc\x1b\\ls", 7},
     {"dcs_reply", "\x1bP1$r0m\x1b\\ls", 9},
-    {"dcs_is_not_ended_by_bel", "\x1bPa\x07" "b\x1b\\ls", 7},
+    {"dcs_is_not_ended_by_bel",
+     "\x1bPa\x07"
+     "b\x1b\\ls",
+     7},
     {"apc_reply", "\x1b_Gi=1;OK\x1b\\ls", 11},
     {"pm_string", "\x1b^x\x1b\\ls", 5},
     {"sos_string", "\x1bXx\x1b\\ls", 5},
@@ -169,8 +172,8 @@ const key_case key_cases[] = {
     {"osc_cut_by_an_escape_sequence", "\x1b]11;rgb\x1b[A", 8},
     {"alt_closing_bracket_then_up", "\x1b]\x1b[A", 2},
     {"alt_capital_p_then_up", "\x1bP\x1b[A", 2},
-    {"endless_osc_stops_at_the_longest_control_string",
-     "\x1b]" + std::string(5000, 'x'), key_extent::longest_control_string},
+    {"endless_osc_stops_at_the_longest_control_string", "\x1b]" + std::string(5000, 'x'),
+     key_extent::longest_control_string},
     // The text of a string or a paste is cut at its cap only where a character ends: its
     // last character is finished, and a byte that does not finish it is the next key's.
     {"control_string_cap_finishes_its_last_character",

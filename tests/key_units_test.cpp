@@ -43,8 +43,7 @@ const units_case units_cases[] = {
     // Lone halves are characters of their own, and join nothing.
     {"lone_high_half_then_a_letter", std::u16string{char16_t{0xD83D}, u'l'}, 0},
     {"lone_low_half_then_a_skin_tone", std::u16string{char16_t{0xDC4D}} + u"\U0001F3FD", 0},
-    {"thumbs_up_then_a_lone_high_half",
-     std::u16string(u"\U0001F44D") + char16_t{0xD83C} + u"l", 1},
+    {"thumbs_up_then_a_lone_high_half", std::u16string(u"\U0001F44D") + char16_t{0xD83C} + u"l", 1},
     // A record of a key with no character (an arrow) ends the key.
     {"thumbs_up_then_a_key_without_a_character",
      std::u16string(u"\U0001F44D") + char16_t{0} + u"\U0001F3FD", 1},

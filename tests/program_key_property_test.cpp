@@ -59,7 +59,9 @@ private:
                  std::string("]P_^X").find(bytes[1]) != std::string::npos);
     }
 
-    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    std::size_t below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
 
     template <std::size_t N>
     const char* one_of(const char* const (&choices)[N]) {
@@ -71,7 +73,8 @@ private:
         std::string out;
         const std::size_t length = below(40);
         for (std::size_t at = 0; at < length; ++at) {
-            out += below(8) == 0 ? std::string("\xc3\xbc") : std::string(1, static_cast<char>(' ' + below(95)));
+            out += below(8) == 0 ? std::string("\xc3\xbc")
+                                 : std::string(1, static_cast<char>(' ' + below(95)));
         }
         return out;
     }
@@ -93,9 +96,9 @@ private:
             case 1:
                 return {below(2) == 0 ? "\r" : "\t"};
             case 2: {
-                const char* const sequences[] = {"\x1b[A", "\x1b[3~", "\x1b[15~", "\x1b[15;2~",
-                                                 "\x1b[7$", "\x1b[[A", "\x1b[<0;12;5M",
-                                                 "\x1b[32;12;5M"};
+                const char* const sequences[] = {"\x1b[A",        "\x1b[3~",      "\x1b[15~",
+                                                 "\x1b[15;2~",    "\x1b[7$",      "\x1b[[A",
+                                                 "\x1b[<0;12;5M", "\x1b[32;12;5M"};
                 return {one_of(sequences)};
             }
             case 3: {

@@ -225,7 +225,9 @@ const typeahead_case keys_before_typeahead[] = {
     {"lead_byte_then_u_umlaut", "\xc3\xc3\xbc"},
     // Mouse reports and the late replies of control strings, each one key.
     {"x10_mouse_report", "\x1b[M !!"},
-    {"normal_mouse_report_past_ascii", "\x1b[M \xa0" "0"},
+    {"normal_mouse_report_past_ascii",
+     "\x1b[M \xa0"
+     "0"},
     {"osc_reply_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07"},
     {"osc_reply_ended_by_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"},
     {"dcs_reply", "\x1bP1$r0m\x1b\\"},

@@ -83,7 +83,8 @@ std::string left_after_the_closing_key(const std::vector<paced_terminal::piece>&
     return terminal.unread();
 }
 
-const std::string family = "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7";
+const std::string family =
+    "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7";
 const std::string flag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";
 const std::string paste = "\x1b[200~echo two\r\x1b[201~";
 
@@ -115,7 +116,8 @@ const left_case left_cases[] = {
     {"flag_then_flag", {{0, flag + flag + "ls"}}, "s"},
     {"thumbs_up_then_a_family", {{0, thumbs_up + family + "ls"}}, "s"},
     {"thumbs_up_then_thumbs_up_then_up",
-     {{0, std::string(thumbs_up) + thumbs_up + "\x1b[Als"}}, "ls"},
+     {{0, std::string(thumbs_up) + thumbs_up + "\x1b[Als"}},
+     "ls"},
     {"thumbs_up_then_a_cut_character", {{0, std::string(thumbs_up) + "\xf0\x9f\x8fzls"}}, "ls"},
     {"control_string_cut_by_up", {{0, "\x1b]11;rgb\x1b[Als"}}, "ls"},
     // A key that is whole, and not read past, leaves everything after it.
@@ -128,10 +130,12 @@ const left_case left_cases[] = {
     {"control_sequence_in_pieces_100ms_apart", {{0, "\x1b[1"}, {100, "5"}, {100, "~ls"}}, "ls"},
     {"character_in_pieces_100ms_apart", {{0, "\xe2"}, {100, "\x82"}, {100, "\xacls"}}, "ls"},
     {"emoji_after_a_joiner_100ms_later",
-     {{0, "\xf0\x9f\x91\xa8\xe2\x80\x8d"}, {100, "\xf0\x9f\x91\xa9"}, {100, "ls"}}, "ls"},
+     {{0, "\xf0\x9f\x91\xa8\xe2\x80\x8d"}, {100, "\xf0\x9f\x91\xa9"}, {100, "ls"}},
+     "ls"},
     {"mouse_report_in_pieces_100ms_apart", {{0, "\x1b[M"}, {100, " !"}, {100, "!ls"}}, "ls"},
     {"paste_in_pieces_100ms_apart",
-     {{0, "\x1b[200~echo one\r"}, {100, "echo two\r"}, {100, "\x1b[201~ls"}}, "ls"},
+     {{0, "\x1b[200~echo one\r"}, {100, "echo two\r"}, {100, "\x1b[201~ls"}},
+     "ls"},
     {"paste_start_marker_split", {{0, "\x1b[20"}, {100, "0~hello\x1b[201~ls"}}, "ls"},
     {"paste_end_marker_split", {{0, "\x1b[200~hello\x1b[20"}, {100, "1~ls"}}, "ls"},
     {"paste_with_pieces_900ms_apart", {{0, "\x1b[200~one\r"}, {900, "two\x1b[201~ls"}}, "ls"},
@@ -145,25 +149,32 @@ const left_case left_cases[] = {
     // A paste that goes silent, or one that never ends, ends after a second.
     {"paste_that_goes_silent", {{0, "\x1b[200~echo one"}, {1500, "ls"}}, "ls"},
     // A terminal that does not say it sends UTF-8: a character under way waits a moment.
-    {"undeclared_character_split_100ms", {{0, "\xc3"}, {100, "\xbcls"}}, "\xbcls",
+    {"undeclared_character_split_100ms",
+     {{0, "\xc3"}, {100, "\xbcls"}},
+     "\xbcls",
      key_encoding::undeclared},
     {"undeclared_character_at_once", {{0, "\xc3\xbcls"}}, "ls", key_encoding::undeclared},
-    {"undeclared_latin1_letter_then_ls_200ms_later", {{0, "\xe9"}, {200, "ls"}}, "ls",
+    {"undeclared_latin1_letter_then_ls_200ms_later",
+     {{0, "\xe9"}, {200, "ls"}},
+     "ls",
      key_encoding::undeclared},
     {"undeclared_latin1_letter_then_ls_at_once", {{0, "\xe9ls"}}, "s", key_encoding::undeclared},
-    {"undeclared_thumbs_up_with_skin_tone", {{0, std::string(thumbs_up) + skin_tone + "ls"}}, "s",
+    {"undeclared_thumbs_up_with_skin_tone",
+     {{0, std::string(thumbs_up) + skin_tone + "ls"}},
+     "s",
      key_encoding::undeclared},
     {"undeclared_emoji_then_a_character_100ms_apart",
-     {{0, std::string(thumbs_up) + "\xf0\x9f"}, {100, "\x8f\xbdls"}}, "s",
+     {{0, std::string(thumbs_up) + "\xf0\x9f"}, {100, "\x8f\xbdls"}},
+     "s",
      key_encoding::undeclared},
 };
 
 class closing_key_taken_whole : public testing::TestWithParam<left_case> {};
 
 TEST_P(closing_key_taken_whole, leaves_what_begins_at_a_key) {
-    EXPECT_EQ(testing::PrintToString(left_after_the_closing_key(GetParam().pieces,
-                                                                GetParam().encoding)),
-              testing::PrintToString(GetParam().left));
+    EXPECT_EQ(
+        testing::PrintToString(left_after_the_closing_key(GetParam().pieces, GetParam().encoding)),
+        testing::PrintToString(GetParam().left));
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, closing_key_taken_whole, testing::ValuesIn(left_cases),
@@ -190,8 +201,9 @@ TEST(closing_key_taken_whole, stops_beginning_keys_past_the_longest_paste) {
     const std::string flood(key_extent::longest_paste + 100, '\x1b');
     paced_terminal terminal({{0, flood}});
     const int first = terminal.next_byte(key_goes_on::must);
-    const std::size_t read = take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
-                                             [&](key_goes_on how) { return terminal.next_byte(how); });
+    const std::size_t read =
+        take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
+                        [&](key_goes_on how) { return terminal.next_byte(how); });
     EXPECT_GE(read, key_extent::longest_paste);
     EXPECT_LE(read, key_extent::longest_paste + 2);
     EXPECT_EQ(terminal.unread().size(), flood.size() - read);

@@ -76,20 +76,20 @@ public:
 private:
     enum class state {
         ended,
-        character,              // the continuation bytes of a UTF-8 character
-        after_escape,           // ESC
-        after_escapes,          // ESC ESC: Alt with a key that is itself an escape sequence
-        after_bracket,          // ESC [
-        control_sequence,       // ESC [ and parameter or intermediate bytes
-        mouse_report,           // ESC [ M and its bytes so far
-        after_single_shift,     // ESC O
-        single_shift,           // ESC O and parameter bytes
-        one_more_byte,          // ESC [ [
-        paste,                  // ESC [ 200 ~ and the text pasted so far
-        after_string_start,     // ESC ] and the like: a control string, or Alt with a key
-        control_string,         // a control string and its text so far
-        escape_in_string,       // ESC inside a control string: ST if \ follows
-        after_emoji,            // an emoji sequence, which the next character may join
+        character,           // the continuation bytes of a UTF-8 character
+        after_escape,        // ESC
+        after_escapes,       // ESC ESC: Alt with a key that is itself an escape sequence
+        after_bracket,       // ESC [
+        control_sequence,    // ESC [ and parameter or intermediate bytes
+        mouse_report,        // ESC [ M and its bytes so far
+        after_single_shift,  // ESC O
+        single_shift,        // ESC O and parameter bytes
+        one_more_byte,       // ESC [ [
+        paste,               // ESC [ 200 ~ and the text pasted so far
+        after_string_start,  // ESC ] and the like: a control string, or Alt with a key
+        control_string,      // a control string and its text so far
+        escape_in_string,    // ESC inside a control string: ST if \ follows
+        after_emoji,         // an emoji sequence, which the next character may join
     };
     // What a UTF-8 character is to the key: its start (after ESC too, for a key typed with
     // Alt), or the character after an emoji, the key's only if it joins the emoji.

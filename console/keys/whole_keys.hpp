@@ -20,9 +20,7 @@ public:
         }
     }
     // Keeps the newest bytes only: the last `count` of them.
-    void keep_last(std::size_t count) {
-        drop_front(size_ > count ? size_ - count : 0);
-    }
+    void keep_last(std::size_t count) { drop_front(size_ > count ? size_ - count : 0); }
     void drop_front(std::size_t count = 1) {
         for (std::size_t at = count; at < size_; ++at) {
             bytes_[at - count] = bytes_[at];

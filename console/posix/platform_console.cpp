@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "key_extent.hpp"
+#include "key_waits.hpp"
 #include "whole_keys.hpp"
 #include "write_all.hpp"
 
@@ -41,25 +42,6 @@ long write_some(int fd, std::string_view bytes) {
 
 int write_all_to(int fd, std::string_view bytes) {
     return write_all(bytes, [fd](std::string_view rest) { return write_some(fd, rest); });
-}
-
-// How long the closing key waits for each further byte of its key (key_goes_on). A terminal
-// sends the bytes of one key together, so a key that is whole but may go on waits far
-// longer than they take to arrive, and far shorter than the gap between two keys typed by
-// hand. A key that is not whole yet waits as long as a slow link may hold its rest back; a
-// paste or a control string, whose end marker is coming, ends after a second of silence.
-int wait_ms(key_goes_on how) {
-    switch (how) {
-        case key_goes_on::may:
-            return 50;
-        case key_goes_on::must:
-            return 500;
-        case key_goes_on::string:
-            return 1000;
-        case key_goes_on::ended:
-            break;
-    }
-    return 0;
 }
 
 // The terminal's next byte if one comes within the wait for a key that goes on so, or -1.

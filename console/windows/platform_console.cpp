@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console_records.hpp"
 #include "write_all.hpp"
 
 namespace {
@@ -84,8 +85,19 @@ int platform_console::echoed_key() {
 
 int platform_console::closing_key() {
     // The runtime's reader keeps the second code of a two-code key to itself, and it goes
-    // with the process: nothing of the key is left for the next program.
-    return echoed_key();
+    // with the process. A character in two halves, or an emoji sequence, is a key record a
+    // code unit, and the reader returns one: the records of the rest of the key are dropped,
+    // so that nothing of it is left for the next program.
+    if (!from_console_ || input_ended_) {
+        return echoed_key();
+    }
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    const char16_t first = next_key_press(input);
+    const int code = echoed_key();
+    if (code != end_of_input) {
+        drop_rest_of_key(input, first);
+    }
+    return code;
 }
 
 void platform_console::write(std::string_view bytes) {

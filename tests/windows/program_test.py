@@ -2,7 +2,8 @@
 """The Windows build of Tovrin end to end, under Wine: its PE files, its dialogue with keys
 from a pipe, and its dialogue at a console (Wine's, on a tmux terminal).
 
-Configured by the environment: TOVRIN_EXE, VELMORA_DLL, VELMORA_IMPORT_LIBRARIES (the
+Configured by the environment: TOVRIN_EXE, PENDING_INPUT_EXE (a program that runs another
+on its console and then lists the console's pending input records), VELMORA_DLL, VELMORA_IMPORT_LIBRARIES (the
 MinGW and the Visual C++ one, separated by "|"; both empty for a static build, whose
 Tovrin.exe carries the library), DIALOGUE_TABLE, WINE_RUNNER (a command
 that runs a Windows program), OBJDUMP (the cross toolchain's) and WINDOWS_MACHINE (x86 or
@@ -21,6 +22,7 @@ import time
 import unittest
 
 TOVRIN = os.environ["TOVRIN_EXE"]
+PENDING_INPUT = os.environ["PENDING_INPUT_EXE"]
 VELMORA = os.environ["VELMORA_DLL"]
 IMPORT_LIBRARIES = [path for path in os.environ["VELMORA_IMPORT_LIBRARIES"].split("|") if path]
 TABLE = os.environ["DIALOGUE_TABLE"]
@@ -288,6 +290,40 @@ class at_a_console(unittest.TestCase):
                     shown.pop()
                 expected = (transcript.decode("ascii") + "[status 0]").split("\n")
                 self.assertEqual(shown, expected, f"written to the terminal: {self.written()}")
+                self.tearDown()
+                self.new_server()
+
+    def test_a_closing_key_of_several_records_leaves_none_of_them(self):
+        """A character beyond the Basic Multilingual Plane is a key record for each UTF-16
+        half, and an emoji sequence one for each unit: the runtime's reader takes one. The
+        other records of the key are dropped; the keys typed after it stay for the next
+        program, whole. PENDING_INPUT lists what is left once Tovrin has ended."""
+        typeahead = ["down U+006C", "up U+006C", "down U+0073", "up U+0073"]
+        second_thumbs_up = ["down U+D83D", "up U+D83D", "down U+DC4D", "up U+DC4D"]
+        rows = {
+            "thumbs_up": ("\U0001F44D", []),
+            "thumbs_up_with_a_skin_tone": ("\U0001F44D\U0001F3FD", []),
+            "flag": ("\U0001F1EB\U0001F1F7", []),
+            "family": ("\U0001F468\u200d\U0001F469\u200d\U0001F467", []),
+            "heart_with_a_variation_selector": ("\u2764\ufe0f", []),
+            "thumbs_up_then_thumbs_up": ("\U0001F44D\U0001F44D", second_thumbs_up),
+            "plain_q": ("q", []),
+        }
+        folder, program = os.path.split(TOVRIN)
+        for name, (key, left) in rows.items():
+            with self.subTest(name):
+                self.start(f"cd {shlex.quote(folder)} && {RUNNER} {PENDING_INPUT} {program}")
+                self.wait_for("int a=")
+                for keys in ("1", "Enter", "+2", "Enter"):
+                    self.tmux("send-keys", *(["Enter"] if keys == "Enter" else ["-l", keys]))
+                self.wait_for("sum=3;")
+                self.tmux("send-keys", "-l", key + "ls")
+                self.wait_for("[status")
+                screen = self.screen()
+                # (The first record's line follows the echo of the closing key.)
+                listed = re.findall(r"(?:down|up) U\+[0-9A-F]{4}$|^end$", screen, re.M)
+                self.assertIn("[status 0]", screen)
+                self.assertEqual(listed, left + typeahead + ["end"], screen)
                 self.tearDown()
                 self.new_server()
 
