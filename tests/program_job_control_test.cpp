@@ -53,7 +53,7 @@ TEST(program_as_a_job, suspends_with_the_terminal_restored_and_resumes_in_key_mo
 
 // Whether the terminal sends UTF-8 (its IUTF8 flag) is read again each time the program
 // takes the terminal: a user may change it at the prompt while the job is stopped. The
-// closing key ü (C3 BC) comes in two pieces 100 ms apart: where the terminal says it sends
+// closing key ü (C3 BC) comes in two pieces 250 ms apart: where the terminal says it sends
 // UTF-8, the character under way is waited for; where it does not, C3 may be a Latin-1 letter,
 // waited on only a moment, and BC is left for the next reader.
 struct utf8_change_case {
@@ -82,7 +82,7 @@ TEST_P(program_as_a_job_at_a_changed_terminal, reads_its_utf8_flag_again_after_e
         ASSERT_TRUE(key_mode_comes_back(tovrin));
     }
     tovrin.type("\xc3");
-    usleep(100 * 1000);
+    usleep(250 * 1000);
     tovrin.type("\xbc");
     EXPECT_EQ(tovrin.wait(), 0);
     EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()),

@@ -13,9 +13,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/key_streams.hpp"
@@ -219,20 +222,41 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(run) + ": " +
                      (utf8 ? "UTF-8 " : "IUTF8 off ") + printable(closing.bytes) + " then " +
                      printable(stream.substr(closing.bytes.size())));
-        pty_child tovrin(program, utf8 ? line_editor_in_utf8 : line_editor_without_iutf8);
-        ASSERT_TRUE(tovrin.read_until("int a="));
-        tovrin.type("1\r+2\r");
-        ASSERT_TRUE(tovrin.read_until("sum=3;"));
         // Random pieces, up to 10 ms apart: far less than the shortest wait for a key's rest.
+        std::vector<std::pair<std::string, useconds_t>> pieces;
         for (std::size_t at = 0; at < stream.size();) {
             const std::size_t piece = 1 + random() % (stream.size() - at);
-            tovrin.type(stream.substr(at, piece));
+            pieces.emplace_back(stream.substr(at, piece),
+                                static_cast<useconds_t>(random() % 10000));
             at += piece;
-            usleep(static_cast<useconds_t>(random() % 10000));
         }
-        const int status = tovrin.wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(printable(tovrin.take_unread_input()), printable(left));
+        // A case counts only where the pieces were typed as drawn: a test descheduled for
+        // longer than a key's shortest wait between two pieces types another case, which is
+        // typed again.
+        bool typed_as_drawn = false;
+        for (int attempt = 0; attempt < 5 && !typed_as_drawn; ++attempt) {
+            pty_child tovrin(program, utf8 ? line_editor_in_utf8 : line_editor_without_iutf8);
+            ASSERT_TRUE(tovrin.read_until("int a="));
+            tovrin.type("1\r+2\r");
+            ASSERT_TRUE(tovrin.read_until("sum=3;"));
+            auto longest_gap = std::chrono::steady_clock::duration::zero();
+            auto last_write = std::chrono::steady_clock::now();
+            for (const auto& [bytes, then_sleep] : pieces) {
+                const auto now = std::chrono::steady_clock::now();
+                longest_gap = std::max(longest_gap, now - last_write);
+                tovrin.type(bytes);
+                last_write = std::chrono::steady_clock::now();
+                usleep(then_sleep);
+            }
+            const int status = tovrin.wait();
+            const std::string unread = tovrin.take_unread_input();
+            typed_as_drawn = longest_gap < std::chrono::milliseconds(40);
+            if (typed_as_drawn) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                EXPECT_EQ(printable(unread), printable(left));
+            }
+        }
+        ASSERT_TRUE(typed_as_drawn) << "five times a piece came 40 ms or more after the last";
         if (testing::Test::HasFailure()) {
             break;  // the first case that fails is the one to look at
         }

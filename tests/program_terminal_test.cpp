@@ -402,7 +402,7 @@ TEST_P(closing_key_then_another_key_later, leaves_the_later_key_for_the_next_rea
     pty_child tovrin(program, GetParam().child_setup);
     ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     tovrin.type(GetParam().key);
-    usleep(200 * 1000);  // a person's next key, not the rest of the same one
+    usleep(300 * 1000);  // a person's next key, not the rest of the same one
     tovrin.type("ls");
     const int status = tovrin.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
