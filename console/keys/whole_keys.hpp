@@ -19,13 +19,13 @@ public:
             bytes_[size_++] = byte;
         }
     }
-    // Keeps the newest bytes only: the last `count` of them.
-    void keep_last(std::size_t count) { drop_front(size_ > count ? size_ - count : 0); }
-    void drop_front(std::size_t count = 1) {
-        for (std::size_t at = count; at < size_; ++at) {
-            bytes_[at - count] = bytes_[at];
+    // Keeps the newest bytes only: the last `kept` of them.
+    void keep_last(std::size_t kept) { drop_front(size_ > kept ? size_ - kept : 0); }
+    void drop_front(std::size_t dropped = 1) {
+        for (std::size_t at = dropped; at < size_; ++at) {
+            bytes_[at - dropped] = bytes_[at];
         }
-        size_ -= count < size_ ? count : size_;
+        size_ -= dropped < size_ ? dropped : size_;
     }
     // Puts these bytes in front of its own.
     void put_before(const key_bytes& earlier) {
