@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_setups.hpp"
 #include "support/key_streams.hpp"
 #include "support/program_under_test.hpp"
 #include "support/pty_child.hpp"
@@ -165,28 +166,6 @@ unsigned long from_environment(const char* name, unsigned long fallback) {
     return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : fallback;
 }
 
-// The user's terminal as a shell's line editor keeps it while it waits for a command, so
-// that keys typed ahead that arrive after the program has ended are kept as they came.
-void line_editor_mode(bool utf8) {
-    termios attributes{};
-    if (tcgetattr(STDIN_FILENO, &attributes) == 0) {
-        attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | IUTF8);
-        attributes.c_iflag |= utf8 ? IUTF8 : 0;
-        attributes.c_cc[VMIN] = 1;
-        attributes.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &attributes);
-    }
-}
-
-void line_editor_in_utf8() {
-    line_editor_mode(true);
-}
-
-void line_editor_without_iutf8() {
-    line_editor_mode(false);
-}
-
 std::string printable(const std::string& bytes) {
     return testing::PrintToString(bytes);
 }
@@ -235,7 +214,8 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         // typed again.
         bool typed_as_drawn = false;
         for (int attempt = 0; attempt < 5 && !typed_as_drawn; ++attempt) {
-            pty_child tovrin(program, utf8 ? line_editor_in_utf8 : line_editor_without_iutf8);
+            pty_child tovrin(program, utf8 ? terminal_as_a_line_editor_has_it
+                                           : terminal_as_a_line_editor_has_it_without_iutf8);
             ASSERT_TRUE(tovrin.read_until("int a="));
             tovrin.type("1\r+2\r");
             ASSERT_TRUE(tovrin.read_until("sum=3;"));

@@ -339,7 +339,9 @@ TEST(closing_key_at_a_terminal, of_a_paste_that_never_ends_ends_after_a_silence)
 }
 
 TEST(closing_key_at_a_terminal, of_a_control_string_that_never_ends_ends_at_its_cap) {
-    pty_child tovrin(program);
+    // (The user's terminal echoes nothing once the program has ended: the text typed on
+    // after it stays in the terminal's queue, where it cannot flood the transcript.)
+    pty_child tovrin(program, terminal_as_a_line_editor_has_it);
     ASSERT_TRUE(waits_for_the_closing_key(tovrin));
     tovrin.type("\x1b]");
     std::atomic<bool> done = false;

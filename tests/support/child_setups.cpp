@@ -41,6 +41,30 @@ void terminal_in_one_byte_a_character() {
     }
 }
 
+namespace {
+
+void line_editor_mode(bool utf8) {
+    termios attributes{};
+    if (tcgetattr(STDIN_FILENO, &attributes) == 0) {
+        attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | IUTF8);
+        attributes.c_iflag |= utf8 ? IUTF8 : 0;
+        attributes.c_cc[VMIN] = 1;
+        attributes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &attributes);
+    }
+}
+
+}  // namespace
+
+void terminal_as_a_line_editor_has_it() {
+    line_editor_mode(true);
+}
+
+void terminal_as_a_line_editor_has_it_without_iutf8() {
+    line_editor_mode(false);
+}
+
 void no_core_files() {
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);

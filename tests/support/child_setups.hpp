@@ -17,6 +17,11 @@ void standard_input_and_output_nonblocking();
 // A terminal on standard input that sends one byte a character, as one in Latin-1 does
 // (`stty -iutf8`).
 void terminal_in_one_byte_a_character();
+// A terminal on standard input in the mode a shell's line editor keeps it in while it waits
+// for a command: no line editing, no echo and no signal keys, so that keys typed ahead that
+// arrive after the program has ended are kept as they came. In UTF-8 (IUTF8), or not.
+void terminal_as_a_line_editor_has_it();
+void terminal_as_a_line_editor_has_it_without_iutf8();
 // No core files from a program that a test ends by a signal.
 void no_core_files();
 
