@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "key_waits.hpp"
 #include "support/key_streams.hpp"
 
 namespace {
@@ -27,7 +28,11 @@ public:
         }
     }
 
+    // Waits as the consoles' readers do (key_waits.hpp).
     int next_byte(key_goes_on how) {
+        if (how == key_goes_on::ended) {
+            ADD_FAILURE() << "a byte was asked for a key that has ended";
+        }
         const int waited_until = now_ms_ + wait_ms(how);
         if (next_ >= bytes_.size() || bytes_[next_].at_ms > waited_until) {
             now_ms_ = waited_until;
@@ -43,23 +48,6 @@ public:
             rest += static_cast<char>(bytes_[at].value);
         }
         return rest;
-    }
-
-    // The waits of a reader: a moment where a key may go on, far longer where it must, and
-    // a second of silence inside a paste or a control string.
-    static int wait_ms(key_goes_on how) {
-        switch (how) {
-            case key_goes_on::may:
-                return 50;
-            case key_goes_on::must:
-                return 500;
-            case key_goes_on::string:
-                return 1000;
-            case key_goes_on::ended:
-                break;
-        }
-        ADD_FAILURE() << "a byte was asked for a key that has ended";
-        return 0;
     }
 
 private:
