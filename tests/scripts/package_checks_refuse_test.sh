@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # package_checks_refuse_test.sh SOURCE: packaging/check-chroot-packages and
 # packaging/check-autopkgtests-go-red refuse what they cannot do, at once and in one line:
-# a wrong call with their usage (exit 2), and a user other than root (exit 1), before they
-# touch anything. Run as root, the second is tried as the user nobody.
+# a wrong call with their usage (exit 2), a user other than root (exit 1), and (for the
+# second, as root) a folder of packages or a testbed tarball that is not there (exit 1),
+# before they touch anything. Run as root, the user other than root is the user nobody.
 set -uo pipefail
 source_tree=$1
 work=$(mktemp -d)
@@ -46,5 +47,12 @@ refused go_red_not_root 1 "check-autopkgtests-go-red: needs root" \
 if ((EUID == 0)); then
     refused go_red_without_packages 1 "no packages in $work/none" \
         bash "$go_red" "$work/none" "$work/testbed.tar"
+    # (A folder of packages, but a testbed tarball that is missing or empty.)
+    mkdir "$work/debs"
+    refused go_red_without_a_testbed 1 "no testbed tarball $work/testbed.tar" \
+        bash "$go_red" "$work/debs" "$work/testbed.tar"
+    : >"$work/empty.tar"
+    refused go_red_with_an_empty_testbed 1 "no testbed tarball $work/empty.tar" \
+        bash "$go_red" "$work/debs" "$work/empty.tar"
 fi
 ((failures == 0))
