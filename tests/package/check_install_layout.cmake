@@ -94,7 +94,7 @@ if(IS_ABSOLUTE ${libdir})
     run(${CMAKE_COMMAND} -E env DESTDIR=${WORK}/stage ${CMAKE_COMMAND} --install ${WORK}/build
         --prefix ${WORK}/staged)
     file(STRINGS ${WORK}/stage${libdir}/cmake/Velmora/VelmoraTargets.cmake import_prefix
-         REGEX "^set\\(_IMPORT_PREFIX \"")
+         REGEX "^set\\(_IMPORT_PREFIX \"" ENCODING UTF-8)
     if(NOT import_prefix STREQUAL "set(_IMPORT_PREFIX \"${WORK}/staged\")")
         message(FATAL_ERROR "a DESTDIR install's CMake package names: ${import_prefix}")
     endif()

@@ -65,7 +65,7 @@ message(STATUS "velmora.pc: ${flags}; the consumer built and ran")
 
 # pc_prefix_line(variable file): the prefix= line of a .pc file.
 function(pc_prefix_line variable file)
-    file(STRINGS "${file}" line REGEX "^prefix=")
+    file(STRINGS "${file}" line REGEX "^prefix=" ENCODING UTF-8)
     set(${variable} "${line}" PARENT_SCOPE)
 endfunction()
 
@@ -79,7 +79,7 @@ endif()
 
 set(stage ${WORK}/stage)
 run(${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install ${build} --prefix /usr)
-file(STRINGS ${build}/install_manifest.txt listed REGEX "velmora\\.pc$")
+file(STRINGS ${build}/install_manifest.txt listed REGEX "velmora\\.pc$" ENCODING UTF-8)
 if(NOT EXISTS ${stage}/usr/lib/pkgconfig/velmora.pc OR NOT listed STREQUAL "/usr/lib/pkgconfig/velmora.pc")
     message(FATAL_ERROR "a DESTDIR install wrote velmora.pc into ${stage} and listed it as "
                         "\"${listed}\"")
