@@ -13,7 +13,9 @@ if(NOT WIN32)
 endif()
 set(CPACK_SOURCE_GENERATOR "")
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+# With the program's licence, Unicode's, for the table of joining classes that Tovrin is
+# built with, which is generated from Unicode's data files.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE.Unicode
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/velmora COMPONENT runtime)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
