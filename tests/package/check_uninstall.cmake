@@ -4,7 +4,7 @@
 # install puts files in, the tree is installed, installed again over itself (which makes no
 # folder), and uninstalled: exactly the prefix's own folders and file are left. Into a prefix
 # that is not there, nor the folder above it, the install makes both, and the uninstall
-# removes both.
+# removes both; and the same under DESTDIR, in a staging folder that is not there either.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
@@ -56,4 +56,22 @@ if(EXISTS "${above}")
                         "  ${left}\n${output}")
 endif()
 message(STATUS "a prefix that the install made, and the folder above it, are gone again")
+
+# Staged under DESTDIR, it is uninstalled under the same DESTDIR, down to the staging folder,
+# which is the stager's own.
+set(stage "${WORK}/stage ä b")
+run(${CMAKE_COMMAND} -E env "DESTDIR=${stage}" ${CMAKE_COMMAND} --install ${build}
+    --prefix /opt/velmora)
+if(NOT EXISTS "${stage}/opt/velmora/bin/Tovrin")
+    message(FATAL_ERROR "a DESTDIR install wrote no Tovrin into ${stage}/opt/velmora:\n${output}")
+endif()
+run(${CMAKE_COMMAND} -E env "DESTDIR=${stage}" ${CMAKE_COMMAND} --build ${build}
+    --target uninstall)
+tree(left "${stage}")
+if(NOT IS_DIRECTORY "${stage}" OR left)
+    string(REPLACE ";" "\n  " left "${left}")
+    message(FATAL_ERROR "uninstalled under DESTDIR, the staging folder ${stage} holds\n"
+                        "  ${left}\n${output}")
+endif()
+message(STATUS "staged under DESTDIR and uninstalled there: the staging folder is left empty")
 file(REMOVE_RECURSE ${WORK})
