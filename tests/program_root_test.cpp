@@ -1,4 +1,5 @@
-// The real Tovrin where only root can put it: as the first process of a PID namespace.
+// The real Tovrin as the first process of a PID namespace, made in a user namespace of its
+// own (or by root alone).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -21,12 +22,24 @@ TEST(program_as_the_first_process_of_a_pid_namespace, still_ends_on_ctrl_c_and_r
     }
     // The kernel discards a signal whose action is the default for such a process. If the
     // test gives up on it, ending unshare ends the namespace and the program with it.
-    const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork",
-                                              "--kill-child"};
-    std::vector<std::string> probe = unshare;
-    probe.push_back("/bin/true");
-    if (access(unshare[0].c_str(), X_OK) != 0 || run_on_pipes(probe, "").status != 0) {
-        GTEST_SKIP() << "no new PID namespace here (unshare --pid needs root)";
+    // Any user may make a PID namespace inside a user namespace of their own, where they are
+    // root; root may make one without, as it must inside a chroot, where the kernel refuses
+    // a new user namespace.
+    const std::vector<std::vector<std::string>> ways = {
+        {"/usr/bin/unshare", "--user", "--map-root-user", "--pid", "--fork", "--kill-child"},
+        {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"}};
+    std::vector<std::string> unshare;
+    for (const std::vector<std::string>& way : ways) {
+        std::vector<std::string> probe = way;
+        probe.push_back("/bin/true");
+        if (access(way[0].c_str(), X_OK) == 0 && run_on_pipes(probe, "").status == 0) {
+            unshare = way;
+            break;
+        }
+    }
+    if (unshare.empty()) {
+        GTEST_SKIP() << "no new PID namespace here: unshare can make neither a user namespace "
+                        "with one inside it nor, without root, a PID namespace alone";
     }
     std::vector<std::string> command = unshare;
     command.push_back(program);

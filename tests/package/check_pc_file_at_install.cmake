@@ -2,13 +2,14 @@
 # names its prefix (TOVRIN_RELOCATABLE off, as a distribution builds): it names the prefix
 # given to cmake --install, not the one given at configure time, with a space in it written
 # as pkg-config reads it, and a pkg-config consumer builds and runs against it. The install
-# writes nothing into the build tree but CMake's own list of installed files, so that an
-# install from a tree it cannot write works, and two installs of one tree at once cannot
-# mix their files. Installed again, the file is reported up to date; installed under DESTDIR,
-# it is listed without DESTDIR among the installed files, as CMake lists its own; installed
-# with a relative prefix, it names that prefix as an absolute path, from the folder the
-# install ran in. A copy of the tree with a damaged header fails its pkg-config consumer: the
-# damage check rewrites the copy's prefix, escaped space and all.
+# writes nothing into the build tree but CMake's own list of installed files and, beside it,
+# the list of folders it made (for the uninstall), so that an install from a tree it cannot
+# write works, and two installs of one tree at once cannot mix their files. Installed again,
+# the file is reported up to date; installed under DESTDIR, it is listed without DESTDIR
+# among the installed files, as CMake lists its own; installed with a relative prefix, it
+# names that prefix as an absolute path, from the folder the install ran in. A copy of the
+# tree with a damaged header fails its pkg-config consumer: the damage check rewrites the
+# copy's prefix, escaped space and all.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
 #   -DTOOLCHAIN=file -DRUNNER=command (optional, for a cross build: cross_target.cmake)
 cmake_minimum_required(VERSION 3.25)
@@ -29,8 +30,8 @@ function(snapshot variable)
     list(SORT paths)
     set(lines)
     foreach(path ${paths})
-        if(path MATCHES "^install_manifest.*\\.txt$")
-            continue()  # CMake's own record of an install
+        if(path MATCHES "^install_(manifest|folders).*\\.txt$")
+            continue()  # CMake's own record of an install, and the folders it made
         endif()
         file(TIMESTAMP ${build}/${path} time "%s")
         set(size folder)
