@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -93,16 +94,85 @@ private:
         return out;
     }
 
+    // The button codes of reports that are whole alone, and of a press and motion while
+    // the button is held.
+    static constexpr int release_code = 3;
+    static constexpr int wheel_up_code = 64;
+    static constexpr int wheel_down_code = 65;
+    static constexpr int motion_code = 35;
+    static constexpr int press_code = 0;
+    static constexpr int drag_code = 32;
+
+    template <std::size_t N>
+    int one_of(const int (&choices)[N]) {
+        return choices[below(N)];
+    }
+
+    // A value of an X10 or normal report: a byte, 32 more than the value, or in the UTF-8
+    // kind a character of that code where it is past 127. The raw bytes are drawn below
+    // 0xC2, where a raw byte could not be read as a UTF-8 lead byte.
+    std::string report_value(int value, bool utf8_kind) {
+        if (utf8_kind) {
+            return utf8_of(static_cast<char32_t>(32 + value));
+        }
+        return std::string(1, static_cast<char>(32 + value));
+    }
+
+    std::string x10_report(int code, bool utf8_kind, int column, int row) {
+        return "\x1b[M" + report_value(code, utf8_kind) + report_value(column, utf8_kind) +
+               report_value(row, utf8_kind);
+    }
+
+    std::string x10_report(int code) {
+        const bool utf8_kind = below(2) == 0;
+        const std::size_t most = utf8_kind ? 2000 : 0xC1 - 32;
+        return x10_report(code, utf8_kind, 1 + static_cast<int>(below(most)),
+                          1 + static_cast<int>(below(most)));
+    }
+
+    // A click: a button's press, motion while it is held, perhaps, and its release, in one
+    // of the kinds of report.
+    std::string click() {
+        const int column = 1 + static_cast<int>(below(300));
+        const int row = 1 + static_cast<int>(below(100));
+        const int button = static_cast<int>(below(3));
+        const std::string sgr_place = ";" + std::to_string(column) + ";" + std::to_string(row);
+        const std::string urxvt_place = sgr_place + "M";
+        const bool drags = below(3) == 0;
+        switch (below(4)) {
+            case 0:
+                return "\x1b[<" + std::to_string(press_code + button) + sgr_place + "M" +
+                       (drags ? "\x1b[<" + std::to_string(drag_code + button) + sgr_place + "M"
+                              : "") +
+                       "\x1b[<" + std::to_string(press_code + button) + sgr_place + "m";
+            case 1:
+                return "\x1b[" + std::to_string(32 + press_code + button) + urxvt_place +
+                       (drags ? "\x1b[" + std::to_string(32 + drag_code + button) + urxvt_place
+                              : "") +
+                       "\x1b[" + std::to_string(32 + release_code) + urxvt_place;
+            default: {
+                const bool utf8_kind = below(2) == 0 || column > 0xC1 - 32;
+                return x10_report(press_code + button, utf8_kind, column, row) +
+                       (drags ? x10_report(drag_code + button, utf8_kind, column, row) : "") +
+                       x10_report(release_code, utf8_kind, column, row);
+            }
+        }
+    }
+
     drawn_key draw() {
-        switch (below(16)) {
+        switch (below(19)) {
             case 0:
                 return {std::string(1, static_cast<char>(' ' + below(95)))};
             case 1:
                 return {below(2) == 0 ? "\r" : "\t"};
             case 2: {
-                const char* const sequences[] = {"\x1b[A",        "\x1b[3~",      "\x1b[15~",
-                                                 "\x1b[15;2~",    "\x1b[7$",      "\x1b[[A",
-                                                 "\x1b[<0;12;5M", "\x1b[32;12;5M"};
+                // Keys, mouse reports that are whole alone (a release, the wheel, motion),
+                // and replies with intermediate bytes.
+                const char* const sequences[] = {
+                    "\x1b[A",         "\x1b[3~",        "\x1b[15~",      "\x1b[15;2~",
+                    "\x1b[7$",        "\x1b[23$",       "\x1b[[A",       "\x1b[<0;12;5m",
+                    "\x1b[<64;12;5M", "\x1b[<35;12;5M", "\x1b[35;12;5M", "\x1b[?2004;2$y",
+                    "\x1b[4;2$y",     "\x1b[2 q"};
                 return {one_of(sequences)};
             }
             case 3: {
@@ -128,14 +198,10 @@ private:
                 return {family_with_skin_tones(1 + static_cast<int>(below(4))), true};
             case 10:
                 return {"\x1b[200~" + text() + "\x1b[201~"};
-            case 11: {
-                // Each byte is a value plus 32, up to 255.
-                std::string report = "\x1b[M";
-                for (int at = 0; at < 3; ++at) {
-                    report += static_cast<char>(32 + below(224));
-                }
-                return {report};
-            }
+            case 11:
+                // A report of the X10 and normal kinds that is whole alone.
+                return {x10_report(
+                    one_of({release_code, wheel_up_code, wheel_down_code, motion_code}))};
             case 12:
                 return {"\x1b]" + text() + (below(2) == 0 ? "\x07" : "\x1b\\")};
             case 13: {
@@ -146,6 +212,21 @@ private:
                 // Bytes that UTF-8 never uses.
                 const char* const bytes[] = {"\xc0", "\xc1", "\xf5", "\xff"};
                 return {one_of(bytes)};
+            }
+            case 15:
+                return {click()};
+            case 16: {
+                // Alt with a control string.
+                const char* const introducers[] = {"\x1b\x1b]", "\x1b\x1bP", "\x1b\x1b_",
+                                                   "\x1b\x1b^", "\x1b\x1bX"};
+                const std::string introducer = one_of(introducers);
+                const bool bell = introducer == "\x1b\x1b]" && below(2) == 0;
+                return {introducer + text() + (bell ? "\x07" : "\x1b\\")};
+            }
+            case 17: {
+                // A control string cancelled by CAN.
+                const char* const introducers[] = {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"};
+                return {one_of(introducers) + text() + "\x18"};
             }
             default:
                 // A letter of Latin-1 where the terminal does not say it sends UTF-8: a lead
@@ -174,6 +255,8 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
     const unsigned long seed = from_environment("TOVRIN_KEY_PROPERTY_SEED", 20261224);
     const unsigned long cases = from_environment("TOVRIN_KEY_PROPERTY_CASES", 60);
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    unsigned long retyped = 0;
+    unsigned long judged = 0;
     for (unsigned long run = 0; run < cases; ++run) {
         const bool utf8 = random() % 4 != 0;
         key_drawer draw(random, utf8);
@@ -213,7 +296,9 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         // longer than a key's shortest wait between two pieces types another case, which is
         // typed again.
         bool typed_as_drawn = false;
+        int retypings = -1;
         for (int attempt = 0; attempt < 5 && !typed_as_drawn; ++attempt) {
+            ++retypings;
             pty_child tovrin(program, utf8 ? terminal_as_a_line_editor_has_it
                                            : terminal_as_a_line_editor_has_it_without_iutf8);
             ASSERT_TRUE(tovrin.read_until("int a="));
@@ -237,10 +322,17 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
             }
         }
         ASSERT_TRUE(typed_as_drawn) << "five times a piece came 40 ms or more after the last";
+        ++judged;
+        retyped += retypings > 0 ? 1 : 0;
         if (testing::Test::HasFailure()) {
             break;  // the first case that fails is the one to look at
         }
     }
+    // On a busy machine some cases are typed again: how many shows how much of the draw was
+    // judged as drawn at the first try.
+    std::printf("closing_key_drawn_at_random: %lu cases judged, %lu of them typed again\n", judged,
+                retyped);
+    RecordProperty("cases_typed_again", static_cast<int>(retyped));
 }
 
 }  // namespace

@@ -147,6 +147,12 @@ const left_case left_cases[] = {
     {"press_then_a_sequence_of_the_longest",
      {{0, "\x1b[<0;12;5M\x1b[" + std::string(100, '1') + "ls"}},
      std::string(100 - (key_extent::longest_sequence - 2), '1') + "ls"},
+    // After a press, a sequence read to its cap to tell that it is no report: every byte of
+    // it begins the next key, a paste here.
+    {"press_then_a_paste_start_of_the_longest",
+     {{0, "\x1b[<0;12;5M\x1b[" + std::string(key_extent::longest_sequence - 6, '0') +
+              "200~echo hi\x1b[201~ls"}},
+     "ls"},
     // A run of keys that each end only by reading past them is taken together.
     {"ten_escapes_then_ls", {{0, std::string(10, '\x1b') + "ls"}}, "s"},
     {"escape_held_down",
