@@ -20,7 +20,6 @@ constexpr int wait_ms(key_goes_on how) {
         case key_goes_on::must:
             return 500;
         case key_goes_on::string:
-            return 1000;
         case key_goes_on::held:
             return 1000;
         case key_goes_on::ended:
