@@ -37,6 +37,9 @@ struct drawn_key {
     bool read_past = false;
     // It ends with an ESC that the next key's first byte may make Alt with that key.
     bool ends_in_escape = false;
+    // Where a click's release begins in its bytes (0 for any other key): the release comes
+    // in a piece of its own, after the press.
+    std::size_t release_at = 0;
 };
 
 class key_drawer {
@@ -132,31 +135,39 @@ private:
 
     // A click: a button's press, motion while it is held, perhaps, and its release, in one
     // of the kinds of report.
-    std::string click() {
+    drawn_key click() {
         const int column = 1 + static_cast<int>(below(300));
         const int row = 1 + static_cast<int>(below(100));
         const int button = static_cast<int>(below(3));
         const std::string sgr_place = ";" + std::to_string(column) + ";" + std::to_string(row);
         const std::string urxvt_place = sgr_place + "M";
         const bool drags = below(3) == 0;
+        std::string held;
+        std::string release;
         switch (below(4)) {
             case 0:
-                return "\x1b[<" + std::to_string(press_code + button) + sgr_place + "M" +
-                       (drags ? "\x1b[<" + std::to_string(drag_code + button) + sgr_place + "M"
-                              : "") +
-                       "\x1b[<" + std::to_string(press_code + button) + sgr_place + "m";
+                held =
+                    "\x1b[<" + std::to_string(press_code + button) + sgr_place + "M" +
+                    (drags ? "\x1b[<" + std::to_string(drag_code + button) + sgr_place + "M" : "");
+                release = "\x1b[<" + std::to_string(press_code + button) + sgr_place + "m";
+                break;
             case 1:
-                return "\x1b[" + std::to_string(32 + press_code + button) + urxvt_place +
-                       (drags ? "\x1b[" + std::to_string(32 + drag_code + button) + urxvt_place
-                              : "") +
-                       "\x1b[" + std::to_string(32 + release_code) + urxvt_place;
+                held =
+                    "\x1b[" + std::to_string(32 + press_code + button) + urxvt_place +
+                    (drags ? "\x1b[" + std::to_string(32 + drag_code + button) + urxvt_place : "");
+                release = "\x1b[" + std::to_string(32 + release_code) + urxvt_place;
+                break;
             default: {
                 const bool utf8_kind = below(2) == 0 || column > 0xC1 - 32;
-                return x10_report(press_code + button, utf8_kind, column, row) +
-                       (drags ? x10_report(drag_code + button, utf8_kind, column, row) : "") +
-                       x10_report(release_code, utf8_kind, column, row);
+                held = x10_report(press_code + button, utf8_kind, column, row) +
+                       (drags ? x10_report(drag_code + button, utf8_kind, column, row) : "");
+                release = x10_report(release_code, utf8_kind, column, row);
+                break;
             }
         }
+        drawn_key key{held + release};
+        key.release_at = held.size();
+        return key;
     }
 
     drawn_key draw() {
@@ -214,7 +225,7 @@ private:
                 return {one_of(bytes)};
             }
             case 15:
-                return {click()};
+                return click();
             case 16: {
                 // Alt with a control string.
                 const char* const introducers[] = {"\x1b\x1b]", "\x1b\x1bP", "\x1b\x1b_",
@@ -276,7 +287,15 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         }
         std::string stream = closing.bytes;
         std::string left;
+        // Where a piece must end: before each click's release.
+        std::vector<std::size_t> cuts;
+        if (closing.release_at > 0) {
+            cuts.push_back(closing.release_at);
+        }
         for (std::size_t at = 0; at < typeahead.size(); ++at) {
+            if (typeahead[at].release_at > 0) {
+                cuts.push_back(stream.size() + typeahead[at].release_at);
+            }
             stream += typeahead[at].bytes;
             left += at >= taken ? typeahead[at].bytes : "";
         }
@@ -287,7 +306,11 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         // Random pieces, up to 10 ms apart: far less than the shortest wait for a key's rest.
         std::vector<std::pair<std::string, useconds_t>> pieces;
         for (std::size_t at = 0; at < stream.size();) {
-            const std::size_t piece = 1 + random() % (stream.size() - at);
+            std::size_t most = stream.size() - at;
+            for (const std::size_t cut : cuts) {
+                most = cut > at ? std::min(most, cut - at) : most;
+            }
+            const std::size_t piece = 1 + random() % most;
             pieces.emplace_back(stream.substr(at, piece),
                                 static_cast<useconds_t>(random() % 10000));
             at += piece;
