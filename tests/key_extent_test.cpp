@@ -27,6 +27,14 @@ void PrintTo(const key_case& row, std::ostream* out) {
     *out << row.name;
 }
 
+std::string repeated(const std::string& bytes, int times) {
+    std::string out;
+    for (int at = 0; at < times; ++at) {
+        out += bytes;
+    }
+    return out;
+}
+
 const std::string longest_paste_start = "\x1b[200~" + std::string((1 << 20) - 6, 'p');
 
 // A thumbs up with more skin tones after it than any key is taken with.
@@ -154,6 +162,47 @@ const key_case key_cases[] = {
     {"mouse_report_far_right", "\x1b[M \xff\xffls", 6},
     {"sgr_mouse_report", "\x1b[<0;12;5Mls", 10},
     {"urxvt_mouse_report", "\x1b[32;12;5Mls", 10},
+    // A click is one key: a button's press goes on through the reports after it (motion
+    // while it is held, other buttons) up to a release report, of that button where the
+    // report says which; a release, a motion or a wheel report alone is whole.
+    {"x10_click", "\x1b[M !!\x1b[M#!!ls", 12},
+    {"x10_press_then_a_letter", "\x1b[M !!ls", 6},
+    {"x10_release_alone", "\x1b[M#!!\x1b[M#!!", 6},
+    {"x10_wheel_alone", "\x1b[M`!!\x1b[M#!!", 6},
+    {"x10_extra_button_alone", "\x1b[M\xa0!!\x1b[M#!!", 6},
+    {"x10_motion_alone", "\x1b[MC!!\x1b[M#!!", 6},
+    {"x10_motion_with_a_button_held", "\x1b[M@!!\x1b[M#!!", 6},
+    {"x10_drag", "\x1b[M !!\x1b[M@\"!\x1b[M#\"!ls", 18},
+    {"sgr_click", "\x1b[<0;12;5M\x1b[<0;12;5mls", 20},
+    {"sgr_click_ends_at_its_own_button_s_release", "\x1b[<0;1;1M\x1b[<2;1;1m\x1b[<0;1;1mls", 27},
+    {"sgr_release_alone", "\x1b[<0;12;5m\x1b[<0;12;5mls", 10},
+    {"sgr_wheel_alone", "\x1b[<64;12;5M\x1b[<0;12;5mls", 11},
+    {"sgr_motion_alone", "\x1b[<35;12;5M\x1b[<0;12;5mls", 11},
+    {"urxvt_click", "\x1b[32;12;5M\x1b[35;12;5Mls", 20},
+    {"urxvt_release_alone", "\x1b[35;12;5M\x1b[35;12;5Mls", 10},
+    {"press_then_an_arrow", "\x1b[<0;12;5M\x1b[Als", 10},
+    {"press_then_a_reply_of_no_report", "\x1b[<0;12;5M\x1b[?1;2;3Mls", 10},
+    {"press_then_alt_x", "\x1b[<0;12;5M\x1bxls", 10},
+    {"presses_without_end_stop_at_the_longest_click", repeated("\x1b[M !!", 1000),
+     (key_extent::longest_click + 5) / 6 * 6},
+    // The UTF-8 mouse: each value a character where its lead byte says so; a lead byte that
+    // no continuation byte follows is a raw byte of the X10 and normal kinds.
+    {"utf8_mouse_column_100", "\x1b[M#\xc2\x84%ls", 7},
+    {"utf8_mouse_column_230_row_100", "\x1b[M#\xc4\x86\xc2\x84ls", 8},
+    {"utf8_mouse_button_past_ascii", "\x1b[M\xc2\x80!!ls", 7},
+    {"utf8_mouse_click", "\x1b[M \xc2\x84%\x1b[M#\xc2\x84%ls", 14},
+    {"raw_lead_byte_then_a_raw_row", "\x1b[M#\xc5!ls", 6},
+    {"raw_lead_byte_as_the_row", "\x1b[M#!\xc5ls", 6},
+    // '$' is a final byte only after digits alone (rxvt's); elsewhere an intermediate byte.
+    {"rxvt_shift_f11", "\x1b[23$ls", 5},
+    {"decrpm_reply_of_a_private_mode", "\x1b[?2004;2$yls", 11},
+    {"decrpm_reply_of_an_ansi_mode", "\x1b[4;2$yls", 7},
+    {"dollar_with_no_digits_is_an_intermediate", "\x1b[$yls", 4},
+    {"space_intermediate", "\x1b[2 qls", 5},
+    // Sequences out of the parser's order still end at their final byte.
+    {"private_marker_after_a_parameter", "\x1b[1;2?5~ls", 8},
+    {"parameter_after_an_intermediate", "\x1b[$1~ls", 5},
+    {"subparameters", "\x1b[97;5:1uls", 9},
     // Control strings, the late replies to another program's queries.
     {"osc_reply_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07ls", 24},
     {"osc_reply_ended_by_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\ls", 25},
@@ -167,6 +216,17 @@ const key_case key_cases[] = {
     {"pm_string", "\x1b^x\x1b\\ls", 5},
     {"sos_string", "\x1bXx\x1b\\ls", 5},
     {"empty_osc", "\x1b]\x1b\\ls", 4},
+    // CAN or SUB cancels a string at once, and is its last byte.
+    {"osc_cancelled_by_can", "\x1b]0;x\x18ls", 6},
+    {"dcs_cancelled_by_can", "\x1bP1$r\x18ls", 6},
+    {"apc_cancelled_by_sub", "\x1b_G\x1als", 4},
+    {"can_right_after_the_introducer", "\x1b]\x18ls", 3},
+    // Alt with a control string: ESC and the whole string.
+    {"alt_osc_reply", "\x1b\x1b]11;rgb:0/0/0\x07ls", 16},
+    {"alt_dcs_reply", "\x1b\x1bP>|x\x1b\\ls", 8},
+    {"alt_apc_reply", "\x1b\x1b_Gi=1;OK\x1b\\ls", 12},
+    {"alt_pm_string", "\x1b\x1b^x\x1b\\ls", 6},
+    {"alt_sos_string", "\x1b\x1bXx\x1b\\ls", 6},
     // A string cut by the start of a key ends before it; an introducer with a key at once
     // after it is Alt with the introducer.
     {"osc_cut_by_an_escape_sequence", "\x1b]11;rgb\x1b[A", 8},
@@ -242,7 +302,23 @@ const goes_on_case goes_on_cases[] = {
     {"linux_console_f1_begun", "\x1b[[", key_goes_on::must},
     {"mouse_report_begun", "\x1b[M", key_goes_on::must},
     {"mouse_report_two_bytes_short", "\x1b[M ", key_goes_on::must},
-    {"mouse_report_whole", "\x1b[M !!", key_goes_on::ended},
+    {"mouse_press_whole", "\x1b[M !!", key_goes_on::held},
+    {"mouse_release_whole", "\x1b[M#!!", key_goes_on::ended},
+    {"mouse_wheel_whole", "\x1b[M`!!", key_goes_on::ended},
+    {"sgr_press", "\x1b[<0;12;5M", key_goes_on::held},
+    {"sgr_release", "\x1b[<0;12;5m", key_goes_on::ended},
+    {"sgr_motion", "\x1b[<32;12;5M", key_goes_on::ended},
+    {"sgr_wheel_down", "\x1b[<65;12;5M", key_goes_on::ended},
+    {"urxvt_press", "\x1b[32;12;5M", key_goes_on::held},
+    {"escape_after_a_press", "\x1b[<0;12;5M\x1b", key_goes_on::may},
+    {"inside_a_report_after_a_press", "\x1b[<0;12;5M\x1b[<0;1", key_goes_on::must},
+    {"click_whole", "\x1b[M !!\x1b[M#!!", key_goes_on::ended},
+    {"sgr_click_whole", "\x1b[<0;12;5M\x1b[<0;12;5m", key_goes_on::ended},
+    {"sgr_press_after_another_button_s_release", "\x1b[<0;12;5M\x1b[<2;12;5m", key_goes_on::held},
+    {"after_a_report_inside_a_click", "\x1b[M !!\x1b[M@!!", key_goes_on::held},
+    {"utf8_mouse_value_begun", "\x1b[M#\xc2", key_goes_on::must},
+    {"rxvt_dollar_after_digits", "\x1b[23$", key_goes_on::ended},
+    {"dollar_after_a_parameter_list", "\x1b[4;2$", key_goes_on::must},
     {"inside_a_character", "\xe2\x82", key_goes_on::must},
     {"inside_a_character_undeclared", "\xe2\x82", key_goes_on::may, key_encoding::undeclared},
     {"alt_inside_a_character", "\x1b\xc3", key_goes_on::must},
@@ -262,6 +338,9 @@ const goes_on_case goes_on_cases[] = {
     {"dcs_introducer", "\x1bP", key_goes_on::may},
     {"inside_a_control_string", "\x1b]11;rgb", key_goes_on::string},
     {"escape_inside_a_control_string", "\x1b]11\x1b", key_goes_on::string},
+    {"alt_osc_introducer", "\x1b\x1b]", key_goes_on::may},
+    {"inside_an_alt_osc", "\x1b\x1b]11", key_goes_on::string},
+    {"osc_cancelled_by_can", "\x1b]0;x\x18", key_goes_on::ended},
 };
 
 class key_extent_after : public testing::TestWithParam<goes_on_case> {};

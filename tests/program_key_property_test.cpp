@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -36,6 +37,9 @@ struct drawn_key {
     bool read_past = false;
     // It ends with an ESC that the next key's first byte may make Alt with that key.
     bool ends_in_escape = false;
+    // Where a click's release begins in its bytes (0 for any other key): the release comes
+    // in a piece of its own, after the press.
+    std::size_t release_at = 0;
 };
 
 class key_drawer {
@@ -93,16 +97,93 @@ private:
         return out;
     }
 
+    // The button codes of reports that are whole alone, and of a press and motion while
+    // the button is held.
+    static constexpr int release_code = 3;
+    static constexpr int wheel_up_code = 64;
+    static constexpr int wheel_down_code = 65;
+    static constexpr int motion_code = 35;
+    static constexpr int press_code = 0;
+    static constexpr int drag_code = 32;
+
+    template <std::size_t N>
+    int one_of(const int (&choices)[N]) {
+        return choices[below(N)];
+    }
+
+    // A value of an X10 or normal report: a byte, 32 more than the value, or in the UTF-8
+    // kind a character of that code where it is past 127. The raw bytes are drawn below
+    // 0xC2, where a raw byte could not be read as a UTF-8 lead byte.
+    std::string report_value(int value, bool utf8_kind) {
+        if (utf8_kind) {
+            return utf8_of(static_cast<char32_t>(32 + value));
+        }
+        return std::string(1, static_cast<char>(32 + value));
+    }
+
+    std::string x10_report(int code, bool utf8_kind, int column, int row) {
+        return "\x1b[M" + report_value(code, utf8_kind) + report_value(column, utf8_kind) +
+               report_value(row, utf8_kind);
+    }
+
+    std::string x10_report(int code) {
+        const bool utf8_kind = below(2) == 0;
+        const std::size_t most = utf8_kind ? 2000 : 0xC1 - 32;
+        return x10_report(code, utf8_kind, 1 + static_cast<int>(below(most)),
+                          1 + static_cast<int>(below(most)));
+    }
+
+    // A click: a button's press, motion while it is held, perhaps, and its release, in one
+    // of the kinds of report.
+    drawn_key click() {
+        const int column = 1 + static_cast<int>(below(300));
+        const int row = 1 + static_cast<int>(below(100));
+        const int button = static_cast<int>(below(3));
+        const std::string sgr_place = ";" + std::to_string(column) + ";" + std::to_string(row);
+        const std::string urxvt_place = sgr_place + "M";
+        const bool drags = below(3) == 0;
+        std::string held;
+        std::string release;
+        switch (below(4)) {
+            case 0:
+                held =
+                    "\x1b[<" + std::to_string(press_code + button) + sgr_place + "M" +
+                    (drags ? "\x1b[<" + std::to_string(drag_code + button) + sgr_place + "M" : "");
+                release = "\x1b[<" + std::to_string(press_code + button) + sgr_place + "m";
+                break;
+            case 1:
+                held =
+                    "\x1b[" + std::to_string(32 + press_code + button) + urxvt_place +
+                    (drags ? "\x1b[" + std::to_string(32 + drag_code + button) + urxvt_place : "");
+                release = "\x1b[" + std::to_string(32 + release_code) + urxvt_place;
+                break;
+            default: {
+                const bool utf8_kind = below(2) == 0 || column > 0xC1 - 32;
+                held = x10_report(press_code + button, utf8_kind, column, row) +
+                       (drags ? x10_report(drag_code + button, utf8_kind, column, row) : "");
+                release = x10_report(release_code, utf8_kind, column, row);
+                break;
+            }
+        }
+        drawn_key key{held + release};
+        key.release_at = held.size();
+        return key;
+    }
+
     drawn_key draw() {
-        switch (below(16)) {
+        switch (below(19)) {
             case 0:
                 return {std::string(1, static_cast<char>(' ' + below(95)))};
             case 1:
                 return {below(2) == 0 ? "\r" : "\t"};
             case 2: {
-                const char* const sequences[] = {"\x1b[A",        "\x1b[3~",      "\x1b[15~",
-                                                 "\x1b[15;2~",    "\x1b[7$",      "\x1b[[A",
-                                                 "\x1b[<0;12;5M", "\x1b[32;12;5M"};
+                // Keys, mouse reports that are whole alone (a release, the wheel, motion),
+                // and replies with intermediate bytes.
+                const char* const sequences[] = {
+                    "\x1b[A",         "\x1b[3~",        "\x1b[15~",      "\x1b[15;2~",
+                    "\x1b[7$",        "\x1b[23$",       "\x1b[[A",       "\x1b[<0;12;5m",
+                    "\x1b[<64;12;5M", "\x1b[<35;12;5M", "\x1b[35;12;5M", "\x1b[?2004;2$y",
+                    "\x1b[4;2$y",     "\x1b[2 q"};
                 return {one_of(sequences)};
             }
             case 3: {
@@ -128,14 +209,10 @@ private:
                 return {family_with_skin_tones(1 + static_cast<int>(below(4))), true};
             case 10:
                 return {"\x1b[200~" + text() + "\x1b[201~"};
-            case 11: {
-                // Each byte is a value plus 32, up to 255.
-                std::string report = "\x1b[M";
-                for (int at = 0; at < 3; ++at) {
-                    report += static_cast<char>(32 + below(224));
-                }
-                return {report};
-            }
+            case 11:
+                // A report of the X10 and normal kinds that is whole alone.
+                return {x10_report(
+                    one_of({release_code, wheel_up_code, wheel_down_code, motion_code}))};
             case 12:
                 return {"\x1b]" + text() + (below(2) == 0 ? "\x07" : "\x1b\\")};
             case 13: {
@@ -146,6 +223,21 @@ private:
                 // Bytes that UTF-8 never uses.
                 const char* const bytes[] = {"\xc0", "\xc1", "\xf5", "\xff"};
                 return {one_of(bytes)};
+            }
+            case 15:
+                return click();
+            case 16: {
+                // Alt with a control string.
+                const char* const introducers[] = {"\x1b\x1b]", "\x1b\x1bP", "\x1b\x1b_",
+                                                   "\x1b\x1b^", "\x1b\x1bX"};
+                const std::string introducer = one_of(introducers);
+                const bool bell = introducer == "\x1b\x1b]" && below(2) == 0;
+                return {introducer + text() + (bell ? "\x07" : "\x1b\\")};
+            }
+            case 17: {
+                // A control string cancelled by CAN.
+                const char* const introducers[] = {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"};
+                return {one_of(introducers) + text() + "\x18"};
             }
             default:
                 // A letter of Latin-1 where the terminal does not say it sends UTF-8: a lead
@@ -174,6 +266,8 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
     const unsigned long seed = from_environment("TOVRIN_KEY_PROPERTY_SEED", 20261224);
     const unsigned long cases = from_environment("TOVRIN_KEY_PROPERTY_CASES", 60);
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    unsigned long retyped = 0;
+    unsigned long judged = 0;
     for (unsigned long run = 0; run < cases; ++run) {
         const bool utf8 = random() % 4 != 0;
         key_drawer draw(random, utf8);
@@ -193,7 +287,15 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         }
         std::string stream = closing.bytes;
         std::string left;
+        // Where a piece must end: before each click's release.
+        std::vector<std::size_t> cuts;
+        if (closing.release_at > 0) {
+            cuts.push_back(closing.release_at);
+        }
         for (std::size_t at = 0; at < typeahead.size(); ++at) {
+            if (typeahead[at].release_at > 0) {
+                cuts.push_back(stream.size() + typeahead[at].release_at);
+            }
             stream += typeahead[at].bytes;
             left += at >= taken ? typeahead[at].bytes : "";
         }
@@ -204,7 +306,11 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         // Random pieces, up to 10 ms apart: far less than the shortest wait for a key's rest.
         std::vector<std::pair<std::string, useconds_t>> pieces;
         for (std::size_t at = 0; at < stream.size();) {
-            const std::size_t piece = 1 + random() % (stream.size() - at);
+            std::size_t most = stream.size() - at;
+            for (const std::size_t cut : cuts) {
+                most = cut > at ? std::min(most, cut - at) : most;
+            }
+            const std::size_t piece = 1 + random() % most;
             pieces.emplace_back(stream.substr(at, piece),
                                 static_cast<useconds_t>(random() % 10000));
             at += piece;
@@ -213,7 +319,9 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
         // longer than a key's shortest wait between two pieces types another case, which is
         // typed again.
         bool typed_as_drawn = false;
+        int retypings = -1;
         for (int attempt = 0; attempt < 5 && !typed_as_drawn; ++attempt) {
+            ++retypings;
             pty_child tovrin(program, utf8 ? terminal_as_a_line_editor_has_it
                                            : terminal_as_a_line_editor_has_it_without_iutf8);
             ASSERT_TRUE(tovrin.read_until("int a="));
@@ -237,10 +345,17 @@ TEST(closing_key_drawn_at_random, leaves_the_typeahead_from_a_key_on) {
             }
         }
         ASSERT_TRUE(typed_as_drawn) << "five times a piece came 40 ms or more after the last";
+        ++judged;
+        retyped += retypings > 0 ? 1 : 0;
         if (testing::Test::HasFailure()) {
             break;  // the first case that fails is the one to look at
         }
     }
+    // On a busy machine some cases are typed again: how many shows how much of the draw was
+    // judged as drawn at the first try.
+    std::printf("closing_key_drawn_at_random: %lu cases judged, %lu of them typed again\n", judged,
+                retyped);
+    RecordProperty("cases_typed_again", static_cast<int>(retyped));
 }
 
 }  // namespace

@@ -199,6 +199,14 @@ void PrintTo(const typeahead_case& row, std::ostream* out) {
 }
 
 const std::string flag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";
+
+std::string repeated(const std::string& bytes, int times) {
+    std::string out;
+    for (int at = 0; at < times; ++at) {
+        out += bytes;
+    }
+    return out;
+}
 const std::string family = family_with_skin_tones(3);
 const std::string paste = "\x1b[200~echo two\r\x1b[201~";
 
@@ -224,10 +232,43 @@ const typeahead_case keys_before_typeahead[] = {
     {"lead_byte_then_up", "\xc3\x1b[A"},
     {"lead_byte_then_u_umlaut", "\xc3\xc3\xbc"},
     // Mouse reports and the late replies of control strings, each one key.
-    {"x10_mouse_report", "\x1b[M !!"},
+    {"x10_mouse_report", "\x1b[M#!!"},
     {"normal_mouse_report_past_ascii",
-     "\x1b[M \xa0"
+     "\x1b[M#\xa0"
      "0"},
+    // A click, press to release, in each kind of report; a wheel, motion or release report
+    // alone. Typed at once after a press, the next key is read to tell whether it is the
+    // release, and goes with the click.
+    {"x10_click", "\x1b[M !!\x1b[M#!!"},
+    {"sgr_click", "\x1b[<0;10;5M\x1b[<0;10;5m"},
+    {"urxvt_click", "\x1b[32;10;5M\x1b[35;10;5M"},
+    {"drag", "\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<32;12;5M\x1b[<0;12;5m"},
+    {"x10_wheel", "\x1b[M`!!"},
+    {"sgr_wheel", "\x1b[<64;10;5M"},
+    {"sgr_motion", "\x1b[<35;10;5M"},
+    {"sgr_release_alone", "\x1b[<0;10;5m"},
+    {"x10_press_then_typeahead_at_once", "\x1b[M !!", "s"},
+    {"sgr_press_then_up", "\x1b[<0;10;5M\x1b[A"},
+    // The UTF-8 mouse: values past 95 are characters of two bytes.
+    {"utf8_mouse_column_100", "\x1b[M#\xc2\x84%"},
+    {"utf8_mouse_column_230_row_100", "\x1b[M#\xc4\x86\xc2\x84"},
+    {"utf8_mouse_click", "\x1b[M \xc2\x84%\x1b[M#\xc2\x84%"},
+    // Replies with intermediate bytes, and rxvt's '$' after digits alone.
+    {"decrpm_reply_of_a_private_mode", "\x1b[?2004;2$y"},
+    {"decrpm_reply_of_an_ansi_mode", "\x1b[4;2$y"},
+    {"rxvt_shift_f11", "\x1b[23$"},
+    // Alt with a control string, and strings cancelled by CAN.
+    {"alt_osc_reply", "\x1b\x1b]11;rgb:0/0/0\x07"},
+    {"alt_dcs_reply", "\x1b\x1bP>|x\x1b\\"},
+    {"alt_apc_reply", "\x1b\x1b_Gi=1;OK\x1b\\"},
+    {"alt_pm_string", "\x1b\x1b^x\x1b\\"},
+    {"alt_sos_string", "\x1b\x1bXx\x1b\\"},
+    {"osc_cancelled_by_can", "\x1b]0;x\x18"},
+    {"dcs_cancelled_by_can", "\x1bP1$r\x18"},
+    // A run of keys that each end only where the next begins is taken together, and the
+    // byte after the run goes with it.
+    {"ten_escapes", std::string(10, '\x1b'), "s"},
+    {"fifty_thumbs_up", repeated(thumbs_up, 50), "s"},
     {"osc_reply_ended_by_bel", "\x1b]11;rgb:0000/0000/0000\x07"},
     {"osc_reply_ended_by_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"},
     {"dcs_reply", "\x1bP1$r0m\x1b\\"},
@@ -284,7 +325,7 @@ const slow_key_case slow_keys[] = {
     {"family_a_person_at_a_time",
      {"\xf0\x9f\x91\xa8\xe2\x80\x8d", "\xf0\x9f\x91\xa9\xe2\x80\x8d", "\xf0\x9f\x91\xa7"},
      "s"},
-    {"mouse_report_in_pieces", {"\x1b[M", " !", "!"}},
+    {"mouse_report_in_pieces", {"\x1b[M", "#!", "!"}},
     {"paste_in_pieces", {"\x1b[200~echo one\r", "echo two\r", "\x1b[201~"}},
     {"paste_start_marker_split", {"\x1b[20", "0~hello\x1b[201~"}},
     {"paste_end_marker_split", {"\x1b[200~hello\x1b[20", "1~"}},
@@ -311,6 +352,61 @@ TEST_P(closing_key_in_slow_pieces, is_gathered_whole_and_leaves_the_typeahead) {
 
 INSTANTIATE_TEST_SUITE_P(keys, closing_key_in_slow_pieces, testing::ValuesIn(slow_keys),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A click as a person makes it: the release 100 ms after the press, and the next key typed
+// 300 ms after that, which stays for the next reader.
+struct click_case {
+    const char* name;
+    const char* press;
+    const char* release;
+};
+
+void PrintTo(const click_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const click_case clicks[] = {
+    {"x10", "\x1b[M !!", "\x1b[M#!!"},
+    {"sgr", "\x1b[<0;10;5M", "\x1b[<0;10;5m"},
+    {"urxvt", "\x1b[32;10;5M", "\x1b[35;10;5M"},
+    {"utf8", "\x1b[M \xc2\x84%", "\x1b[M#\xc2\x84%"},
+    {"sgr_right_button", "\x1b[<2;10;5M", "\x1b[<2;10;5m"},
+};
+
+class closing_click_at_a_terminal : public testing::TestWithParam<click_case> {};
+
+TEST_P(closing_click_at_a_terminal, is_one_key_from_press_to_release) {
+    pty_child tovrin(program);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    tovrin.type(GetParam().press);
+    usleep(100 * 1000);
+    tovrin.type(GetParam().release);
+    usleep(300 * 1000);
+    tovrin.type("ls");
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString("ls"));
+}
+
+INSTANTIATE_TEST_SUITE_P(reports, closing_click_at_a_terminal, testing::ValuesIn(clicks),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// X10's compatibility mode reports presses alone: the wait for the release ends the key,
+// and a key typed later stays.
+TEST(closing_click_at_a_terminal, whose_release_never_comes_ends_after_the_wait) {
+    pty_child tovrin(program);
+    const termios before = tovrin.initial_attributes();
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    tovrin.type("\x1b[M !!");
+    usleep(1300 * 1000);
+    tovrin.type("ls");
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString("ls"));
+}
 
 // A terminal or a link that is slow to pass a key's bytes on: bytes of one key that arrive
 // a little apart are still one key.
@@ -355,6 +451,59 @@ TEST(closing_key_at_a_terminal, of_a_control_string_that_never_ends_ends_at_its_
     done = true;
     typist.join();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A control string typed on past its cap is cut there to the byte: the rest, and the key
+// typed after it, stay.
+TEST(closing_key_at_a_terminal, of_a_control_string_past_its_cap_reads_no_byte_more) {
+    pty_child tovrin(program, terminal_as_a_line_editor_has_it);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    const std::string stream = "\x1b]" + std::string(5000, 'x') + "ls";
+    tovrin.type(stream);
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(tovrin.take_unread_input(), stream.substr(4096));
+}
+
+// Presses typed on without end are one click up to its cap, and the program ends.
+TEST(closing_key_at_a_terminal, of_a_flood_of_presses_ends_with_the_terminal_restored) {
+    pty_child tovrin(program, terminal_as_a_line_editor_has_it);
+    const termios before = as_a_line_editor_has_it(tovrin.initial_attributes(), true);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    std::atomic<bool> done = false;
+    std::thread typist([&] {
+        std::string presses;
+        for (int at = 0; at < 40; ++at) {
+            presses += "\x1b[M !!";
+        }
+        while (!done) {
+            tovrin.type_nonblocking(presses);
+        }
+    });
+    const int status = tovrin.wait();
+    done = true;
+    typist.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+}
+
+// A control string cancelled by CAN after any of its bytes ends with the CAN, and the key
+// typed after it stays.
+TEST(closing_key_at_a_terminal, of_a_control_string_cancelled_anywhere_ends_at_the_cancel) {
+    for (const std::string string : {"\x1b]11;rgb:0/0/0", "\x1bP1$r0m", "\x1b_Gi=1;OK"}) {
+        for (std::size_t cut = 1; cut <= string.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(string.substr(0, cut)));
+            pty_child tovrin(program);
+            const termios before = tovrin.initial_attributes();
+            ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+            tovrin.type(string.substr(0, cut) + "\x18ls");
+            const int status = tovrin.wait();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_TRUE(same_attributes(tovrin.attributes(), before));
+            EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()),
+                      testing::PrintToString("ls"));
+        }
+    }
 }
 
 TEST(closing_key_at_a_terminal, of_a_flood_of_escapes_takes_them_and_ends) {

@@ -110,7 +110,12 @@ const left_case left_cases[] = {
     {"control_string_cut_by_up", {{0, "\x1b]11;rgb\x1b[Als"}}, "ls"},
     // A key that is whole, and not read past, leaves everything after it.
     {"up_then_ls", {{0, "\x1b[Als"}}, "ls"},
-    {"mouse_report_then_ls", {{0, "\x1b[M !!ls"}}, "ls"},
+    {"mouse_release_then_ls", {{0, "\x1b[M#!!ls"}}, "ls"},
+    {"click_then_ls", {{0, "\x1b[M !!\x1b[M#!!ls"}}, "ls"},
+    {"alt_osc_reply_then_ls", {{0, "\x1b\x1b]11;rgb:0/0/0\x07ls"}}, "ls"},
+    {"alt_dcs_reply_then_ls", {{0, "\x1b\x1bP>|x\x1b\\ls"}}, "ls"},
+    {"osc_cancelled_by_can_then_ls", {{0, "\x1b]0;x\x18ls"}}, "ls"},
+    {"decrpm_reply_then_ls", {{0, "\x1b[?2004;2$yls"}}, "ls"},
     {"osc_reply_then_ls", {{0, "\x1b]11;rgb:0/0/0\x07ls"}}, "ls"},
     // Bytes that come slowly: a key not whole yet waits long for its next byte.
     {"escape_bracket_then_the_final_100ms_later", {{0, "\x1b["}, {100, "Als"}}, "ls"},
@@ -120,7 +125,42 @@ const left_case left_cases[] = {
     {"emoji_after_a_joiner_100ms_later",
      {{0, "\xf0\x9f\x91\xa8\xe2\x80\x8d"}, {100, "\xf0\x9f\x91\xa9"}, {100, "ls"}},
      "ls"},
-    {"mouse_report_in_pieces_100ms_apart", {{0, "\x1b[M"}, {100, " !"}, {100, "!ls"}}, "ls"},
+    {"mouse_report_in_pieces_100ms_apart", {{0, "\x1b[M"}, {100, "#!"}, {100, "!ls"}}, "ls"},
+    // A click: the release comes some time after the press, and ends it; a key that is no
+    // report ends it too, and is taken with it, since it was read to tell.
+    {"x10_press_then_its_release_100ms_later",
+     {{0, "\x1b[M !!"}, {100, "\x1b[M#!!"}, {300, "ls"}},
+     "ls"},
+    {"sgr_press_then_its_release_100ms_later",
+     {{0, "\x1b[<0;12;5M"}, {100, "\x1b[<0;12;5m"}, {300, "ls"}},
+     "ls"},
+    {"urxvt_press_then_its_release_100ms_later",
+     {{0, "\x1b[32;12;5M"}, {100, "\x1b[35;12;5M"}, {300, "ls"}},
+     "ls"},
+    {"utf8_mouse_press_then_its_release_100ms_later",
+     {{0, "\x1b[M \xc2\x84%"}, {100, "\x1b[M#\xc2\x84%"}, {300, "ls"}},
+     "ls"},
+    {"press_released_after_900ms", {{0, "\x1b[<0;12;5M"}, {900, "\x1b[<0;12;5mls"}}, "ls"},
+    {"press_whose_release_never_comes", {{0, "\x1b[M !!"}, {1100, "ls"}}, "ls"},
+    {"press_then_typeahead_at_once", {{0, "\x1b[M !!ls"}}, "s"},
+    {"press_then_an_arrow", {{0, "\x1b[<0;12;5M\x1b[Als"}}, "ls"},
+    {"press_then_a_sequence_of_the_longest",
+     {{0, "\x1b[<0;12;5M\x1b[" + std::string(100, '1') + "ls"}},
+     std::string(100 - (key_extent::longest_sequence - 2), '1') + "ls"},
+    // After a press, a sequence read to its cap to tell that it is no report: every byte of
+    // it begins the next key, a paste here.
+    {"press_then_a_paste_start_of_the_longest",
+     {{0, "\x1b[<0;12;5M\x1b[" + std::string(key_extent::longest_sequence - 6, '0') +
+              "200~echo hi\x1b[201~ls"}},
+     "ls"},
+    // A run of keys that each end only by reading past them is taken together.
+    {"ten_escapes_then_ls", {{0, std::string(10, '\x1b') + "ls"}}, "s"},
+    {"escape_held_down",
+     {{0, "\x1b"}, {20, "\x1b"}, {20, "\x1b"}, {20, "\x1b"}, {20, "\x1bls"}},
+     "s"},
+    {"escape_held_down_then_ls_later",
+     {{0, "\x1b"}, {20, "\x1b"}, {20, "\x1b"}, {20, "\x1b"}, {200, "ls"}},
+     "ls"},
     {"paste_in_pieces_100ms_apart",
      {{0, "\x1b[200~echo one\r"}, {100, "echo two\r"}, {100, "\x1b[201~ls"}},
      "ls"},
@@ -183,6 +223,34 @@ TEST(closing_key_taken_whole, from_a_flood_of_escapes_reads_each_byte_once) {
     EXPECT_EQ(terminal.unread(), "s");
     EXPECT_EQ(read, flood.size() + 1);
     EXPECT_EQ(asked, flood.size());
+}
+
+// A control string that never ends is cut at its cap to the byte: a byte more read would
+// begin a key taken whole, and eat the key typed ahead.
+TEST(closing_key_taken_whole, of_an_endless_control_string_reads_no_byte_past_its_cap) {
+    const std::string stream = "\x1b]" + std::string(5000, 'x') + "ls";
+    paced_terminal terminal({{0, stream}});
+    const int first = terminal.next_byte(key_goes_on::must);
+    const std::size_t read =
+        take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
+                        [&](key_goes_on how) { return terminal.next_byte(how); });
+    EXPECT_EQ(read, key_extent::longest_control_string);
+    EXPECT_EQ(terminal.unread(), stream.substr(key_extent::longest_control_string));
+}
+
+// A flood of presses is one click, up to its cap, where a report ends: the rest is left.
+TEST(closing_key_taken_whole, of_a_flood_of_presses_stops_at_the_longest_click) {
+    std::string flood;
+    for (int at = 0; at < 2000; ++at) {
+        flood += "\x1b[M !!";
+    }
+    paced_terminal terminal({{0, flood}});
+    const int first = terminal.next_byte(key_goes_on::must);
+    const std::size_t read =
+        take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
+                        [&](key_goes_on how) { return terminal.next_byte(how); });
+    EXPECT_EQ(read, (key_extent::longest_click + 5) / 6 * 6);
+    EXPECT_EQ(terminal.unread(), flood.substr(read));
 }
 
 TEST(closing_key_taken_whole, stops_beginning_keys_past_the_longest_paste) {

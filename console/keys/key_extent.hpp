@@ -16,8 +16,10 @@ enum class key_encoding { utf8, undeclared };
 //           on a terminal that does not say it sends UTF-8);
 //   must    it is not whole yet, and its next byte is on its way (after ESC [ or ESC O,
 //           inside an escape sequence, a mouse report or a UTF-8 character, after a joiner);
-//   string  a paste or a control string under way, whose end marker is coming.
-enum class key_goes_on { ended, may, must, string };
+//   string  a paste or a control string under way, whose end marker is coming;
+//   held    a mouse button's press has been reported, and its release report is to come
+//           once the button is let go.
+enum class key_goes_on { ended, may, must, string, held };
 
 // Fed the bytes that a terminal sent, from a key's first byte on, says whether the key goes
 // on and how many of the bytes are the key's. A key is one of:
@@ -28,23 +30,32 @@ enum class key_goes_on { ended, may, must, string };
 //   - an emoji and what Unicode joins to it (emoji modifiers, variation selectors, tags and
 //     other extend characters, a zero-width joiner and the emoji after it), or a flag of two
 //     regional indicators (joining_class.hpp), up to longest_emoji_sequence characters;
-//   - an escape sequence: ESC [ with parameter and intermediate bytes up to a final byte
-//     0x40-0x7E or '$' (arrows, Delete, function keys, rxvt's shifted keys), ESC [ [ and
-//     one byte (the Linux console's F1 to F5), ESC O with parameter bytes 0x30-0x3F up to a
-//     final byte, or ESC O and one other byte (F1 to F4, arrows in application mode, and
-//     the same with modifiers: ESC O 1 ; 5 P);
-//   - a mouse report of the X10 and normal kinds: ESC [ M and three bytes of any value;
+//   - an escape sequence: ESC [ with parameter bytes 0x30-0x3F and intermediate bytes
+//     0x20-0x2F up to a final byte 0x40-0x7E (arrows, Delete, function keys, a terminal's
+//     replies such as ESC [ ? 2004 ; 2 $ y), or up to '$' after digits alone (rxvt's
+//     shifted keys, ESC [ 2 3 $); ESC [ [ and one byte (the Linux console's F1 to F5);
+//     ESC O with parameter bytes 0x30-0x3F up to a final byte, or ESC O and one other byte
+//     (F1 to F4, arrows in application mode, and the same with modifiers: ESC O 1 ; 5 P);
+//   - a mouse report: ESC [ M and three values (the X10 and normal kinds), each a byte of
+//     any value or, where its lead byte says so, a UTF-8 character (the UTF-8 kind), or an
+//     SGR (ESC [ < b ; x ; y M or m) or urxvt (ESC [ b ; x ; y M) report. A button's press
+//     goes on through the reports after it (motion while it is held, other buttons) up to
+//     a release report (of that button, where the report says which), to a cap of
+//     longest_click bytes; a release, a motion or a wheel report alone is whole;
 //   - a key typed with Alt: ESC and a UTF-8 character (an emoji with what joins it), ESC
-//     and one other byte, or ESC and a whole escape sequence (ESC ESC [ A);
+//     and one other byte, or ESC and a whole escape sequence or control string
+//     (ESC ESC [ A, ESC ESC ] 11 ; rgb:0/0/0 BEL);
 //   - a bracketed paste: ESC [ 200 ~, the pasted text, and ESC [ 201 ~;
 //   - a control string, a terminal's reply to some program's query: ESC ] (OSC) up to BEL
-//     or ST (ESC \), or ESC P, ESC _, ESC ^ or ESC X (DCS, APC, PM, SOS) up to ST. Until
-//     its first byte after the introducer, it may as well be Alt with ], P, _, ^ or X.
+//     or ST (ESC \), or ESC P, ESC _, ESC ^ or ESC X (DCS, APC, PM, SOS) up to ST, or up to
+//     a CAN or SUB that cancels it. Until its first byte after the introducer, it may as
+//     well be Alt with ], P, _, ^ or X.
 // On a terminal that does not say that it sends UTF-8, the same bytes make the same keys.
 // Where a key ends can take reading past it: a byte that cannot go on with it (a letter
 // after a UTF-8 lead byte, a control byte inside an escape sequence, a byte after ESC ESC
-// that begins no sequence, ESC and a byte other than \ inside a control string), or the
-// character after an emoji, which joins it or not. Those bytes are not the key's: they
+// that begins no sequence, ESC and a byte other than \ inside a control string), the
+// character after an emoji, which joins it or not, or the bytes after a button's press up
+// to where they show that they are no mouse report. Those bytes are not the key's: they
 // begin the next one. A key grown past any real one (a paste past any real paste) ends
 // there, never inside a character.
 class key_extent {
@@ -53,7 +64,7 @@ public:
 
     // Whether the key may have more bytes to come, and how.
     key_goes_on goes_on() const;
-    bool wants_more() const { return state_ != state::ended; }
+    bool wants_more() const { return state_ != state::ground; }
     // Takes the next byte the terminal sent.
     void add(unsigned char byte);
     // How many of the bytes taken so far are the key's, and how many were taken.
@@ -64,42 +75,88 @@ public:
     // it that Unicode's stream-safe text format allows a character to carry. A family of
     // ten with skin tones is 29.
     static constexpr std::size_t longest_emoji_sequence = 31;
-    // The most bytes an escape sequence is taken with, a control string, and a paste with
-    // its two markers.
+    // The most bytes an escape sequence is taken with, a control string, a paste with its
+    // two markers, and a click with the reports after its press.
     static constexpr std::size_t longest_sequence = 64;
     static constexpr std::size_t longest_control_string = 4096;
     static constexpr std::size_t longest_paste = std::size_t{1} << 20;
-    // The most bytes that telling where a key ends reads past it: a character cut short
-    // after an emoji, with the byte that cuts it.
-    static constexpr std::size_t longest_read_past = 4;
+    static constexpr std::size_t longest_click = 4096;
+    // The most bytes that telling where a key ends reads past it: after a button's press, a
+    // sequence read up to its final byte (or its cap) to tell whether it is a mouse report.
+    // (A character cut short after an emoji, with the byte that cuts it, is 4.)
+    static constexpr std::size_t longest_read_past = longest_sequence;
 
 private:
+    // Where the grammar follows the DEC/ECMA-48 parser's state machine, its states bear the
+    // names of that machine's diagram; the rest are rules of keyboard input, each with its
+    // reason.
     enum class state {
-        ended,
-        character,           // the continuation bytes of a UTF-8 character
-        after_escape,        // ESC
-        after_escapes,       // ESC ESC: Alt with a key that is itself an escape sequence
-        after_bracket,       // ESC [
-        control_sequence,    // ESC [ and parameter or intermediate bytes
-        mouse_report,        // ESC [ M and its bytes so far
-        after_single_shift,  // ESC O
-        single_shift,        // ESC O and parameter bytes
-        one_more_byte,       // ESC [ [
-        paste,               // ESC [ 200 ~ and the text pasted so far
-        after_string_start,  // ESC ] and the like: a control string, or Alt with a key
-        control_string,      // a control string and its text so far
-        escape_in_string,    // ESC inside a control string: ST if \ follows
-        after_emoji,         // an emoji sequence, which the next character may join
+        // The key has ended: the next byte begins another.
+        ground,
+        // The parser's own states. ESC:
+        escape,
+        // ESC [; then its parameter bytes 0x30-0x3B (after a private marker 0x3C-0x3F, if it
+        // begins with one); then its intermediate bytes 0x20-0x2F:
+        csi_entry,
+        csi_param,
+        csi_intermediate,
+        // A sequence out of order (a parameter byte after an intermediate, a private marker
+        // after a parameter), which its final byte ends all the same:
+        csi_ignore,
+        // ESC ] and its text:
+        osc_string,
+        // ESC P and its text. The diagram's dcs_entry, dcs_param, dcs_intermediate and
+        // dcs_ignore end as this does, only at ST (or CAN or SUB): one state stands for all.
+        dcs_passthrough,
+        // ESC X, ESC ^ or ESC _ and its text:
+        sos_pm_apc_string,
+        // ESC inside a control string: ST if \ follows; if anything else follows, the string
+        // has ended, and a key begins at the ESC.
+        string_escape,
+
+        // Rules of keyboard input, which the parser has not.
+        // ESC ESC: Alt's ESC before a key that begins with one, where the parser would drop
+        // the first ESC.
+        alt_escape,
+        // ESC O: SS3 and one byte (F1 to F4, arrows in application mode); then parameter
+        // bytes, as xterm sends F1 to F4 with modifiers (ESC O 1 ; 5 P), where the parser
+        // would end the sequence at the O.
+        single_shift,
+        single_shift_param,
+        // ESC [ [: the Linux console's F1 to F5, one byte more.
+        linux_console_key,
+        // ESC [ M and its values so far: the X10 and normal reports hold raw bytes, which no
+        // sequence of the parser can.
+        mouse_report_values,
+        // A button's press reported: the reports after it are the same key up to its
+        // release; what is no report is the next key's.
+        mouse_button_held,
+        // ESC [ 200 ~ and the text pasted so far, which holds any byte up to the end marker.
+        paste,
+        // The continuation bytes of a UTF-8 character.
+        character,
+        // An emoji sequence, which the next character may join.
+        after_emoji,
     };
     // What a UTF-8 character is to the key: its start (after ESC too, for a key typed with
     // Alt), or the character after an emoji, the key's only if it joins the emoji.
     enum class character_role { first, after_emoji };
 
+    void keep_taken();
     void begin_character(unsigned char lead, std::size_t continuations, character_role role);
     void add_continuation(unsigned char byte);
     void character_complete();
     void add_after_escape(unsigned char byte);
-    void add_to_control_sequence(unsigned char byte);
+    void add_after_held_escape(unsigned char byte);
+    void add_while_held(unsigned char byte);
+    void begin_sequence();
+    void add_to_csi_entry(unsigned char byte);
+    void add_to_csi(unsigned char byte);
+    void add_parameter(unsigned char byte);
+    void csi_dispatch(unsigned char final_byte);
+    void add_to_mouse_report(unsigned char byte);
+    void report_value_complete(char32_t value, std::size_t report_end);
+    void mouse_report_complete(long code, bool release_final, bool sgr, std::size_t report_end);
     void add_to_single_shift(unsigned char byte);
     void add_to_paste(unsigned char byte);
     void add_to_control_string(unsigned char byte);
@@ -108,7 +165,7 @@ private:
     void end_if_grown_past_any_real_key();
 
     key_encoding encoding_;
-    state state_ = state::ended;
+    state state_ = state::ground;
     std::size_t taken_ = 1;
     std::size_t length_ = 1;
 
@@ -124,15 +181,33 @@ private:
     bool joiner_last_ = false;
     std::size_t regional_indicators_ = 0;
 
-    // The control sequence's parameter while it is a number of a few digits (or -1), which
-    // tells the start of a paste; then how much of the paste's end marker has been seen.
-    long parameter_ = 0;
+    // The escape sequence under way: where it began (its ESC, or the key's start), its
+    // private marker (or 0), how many ';' it has, its first three parameters (each held to
+    // a few digits), whether it has a digit and whether it has other parameter bytes;
+    // which tell a paste's start marker, a mouse report, and rxvt's '$'.
+    std::size_t sequence_start_ = 0;
+    unsigned char private_marker_ = 0;
+    std::size_t separators_ = 0;
+    long parameters_[3] = {};
+    bool digit_seen_ = false;
+    bool colon_seen_ = false;
+    // How much of the paste's end marker has been seen.
     std::size_t end_marker_seen_ = 0;
-    // Mouse report bytes still to come; whether a control string is an OSC (which BEL ends
-    // too); and how many continuation bytes the text of a paste or a control string still
-    // owes its last character, so that a cap never cuts one.
-    std::size_t report_bytes_left_ = 0;
-    bool operating_system_command_ = false;
+    // The mouse report's values still to come, the continuation bytes that the value under
+    // way still owes, its lead byte and its bits so far, and its first value (the button's).
+    std::size_t report_values_left_ = 0;
+    std::size_t value_continuations_left_ = 0;
+    unsigned char value_lead_ = 0;
+    char32_t value_ = 0;
+    long report_code_ = 0;
+    // A click: whether a button's press has been reported and its release is awaited, and
+    // which button it is (the bits of a report's code that name it).
+    bool button_held_ = false;
+    long held_button_ = 0;
+    // Whether a control string has had no byte after its introducer yet, and how many
+    // continuation bytes the text of a paste or a control string still owes its last
+    // character, so that a cap never cuts one.
+    bool string_entry_ = false;
     std::size_t text_continuations_left_ = 0;
 };
 

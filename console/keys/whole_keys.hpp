@@ -73,8 +73,12 @@ std::size_t take_whole_keys(unsigned char first, key_encoding encoding, NextByte
                 ++read_in_all;
             }
             key.add(byte);
+            // Only the last longest_read_past bytes are ever needed; they are moved to the
+            // front once the room is full, not at every byte.
+            if (recent.size() == key_bytes::room) {
+                recent.keep_last(key_extent::longest_read_past);
+            }
             recent.push_back(byte);
-            recent.keep_last(key_extent::longest_read_past);
         }
         // The bytes the key was given past its end come first in what begins the next one.
         recent.keep_last(key.taken() - key.length());

@@ -41,16 +41,21 @@ void terminal_in_one_byte_a_character() {
     }
 }
 
+termios as_a_line_editor_has_it(termios attributes, bool utf8) {
+    attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | IUTF8);
+    attributes.c_iflag |= utf8 ? IUTF8 : 0;
+    attributes.c_cc[VMIN] = 1;
+    attributes.c_cc[VTIME] = 0;
+    return attributes;
+}
+
 namespace {
 
 void line_editor_mode(bool utf8) {
     termios attributes{};
     if (tcgetattr(STDIN_FILENO, &attributes) == 0) {
-        attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | IUTF8);
-        attributes.c_iflag |= utf8 ? IUTF8 : 0;
-        attributes.c_cc[VMIN] = 1;
-        attributes.c_cc[VTIME] = 0;
+        attributes = as_a_line_editor_has_it(attributes, utf8);
         tcsetattr(STDIN_FILENO, TCSANOW, &attributes);
     }
 }
