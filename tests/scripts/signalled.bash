@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# Sourced by the scripts' tests that signal a run (bash, with packaging/judgements.bash
+# sourced too): a run started as from a terminal, ended by a signal to its pid, and judged by
+# the pids that the test made or saw, and the mounts under the test's own folder.
+
+# started_alone COMMAND...: COMMAND in the background with its signals as they were (a
+# process group of its own, as a shell with job control starts a job: otherwise SIGINT would
+# be ignored in it), its output as the caller redirects it; its pid in $run.
+started_alone() {
+    set -m
+    "$@" </dev/null &
+    run=$!
+    set +m
+}
+
+# appeared FILE SECONDS: FILE is there within SECONDS.
+appeared() {
+    local tenths
+    for ((tenths = $2 * 10; tenths > 0; tenths--)); do
+        [[ -e "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# descendants PID: every process below PID, one a line.
+descendants() {
+    local child
+    # shellcheck disable=SC2013
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# signalled SIGNAL SECONDS: sends SIGNAL to $run, and waits up to SECONDS for it to end;
+# sets $took (in seconds, to a tenth) and $status (the run's, or "still running"); the run
+# is killed if it has not ended by then.
+signalled() {
+    local signal=$1 seconds=$2 start tenths
+    start=$EPOCHREALTIME
+    kill "-$signal" "$run"
+    for ((tenths = seconds * 10; tenths > 0; tenths--)); do
+        kill -0 "$run" 2>/dev/null || break
+        sleep 0.1
+    done
+    took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+    if kill -0 "$run" 2>/dev/null; then
+        status="still running"
+        kill -KILL "$run"
+        wait "$run" 2>/dev/null || true
+    else
+        status=0
+        wait "$run" || status=$?
+    fi
+}
+
+# running PID...: those of the PIDs that still run (not a zombie), one a line.
+running() {
+    local pid state
+    for pid in "$@"; do
+        state=$(awk '/^State:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || continue
+        [[ -z "$state" || "$state" == Z ]] || echo "$pid"
+    done
+}
+
+# cleaned_up WORK: what a run that failed its test may have left, ended: each process whose
+# pid is listed in a file WORK/pids*, and the mounts under WORK, the deepest first; then WORK
+# is removed. (For the test's exit trap.)
+cleaned_up() {
+    local work=$1 left
+    left=$(cat "$work"/pids* 2>/dev/null | while read -r pid; do running "$pid"; done)
+    # shellcheck disable=SC2086
+    [[ -z "$left" ]] || kill -KILL $left 2>/dev/null
+    sleep 0.2
+    mounts_under "$work" | sort -r | while read -r point; do umount "$point"; done
+    rm -rf --one-file-system "$work"
+}
