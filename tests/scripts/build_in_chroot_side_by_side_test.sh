@@ -14,10 +14,12 @@ script=$1
 ((EUID == 0)) || { echo "skipped: build-in-chroot needs root"; exit 77; }
 # shellcheck source=packaging/judgements.bash
 source "$(dirname "$script")/judgements.bash"
+# shellcheck source=tests/scripts/signalled.bash
+source "$(dirname "$0")/signalled.bash"
 work=$(mktemp -d)
-trap 'mounts_under "$work" | sort -r | while read -r point; do umount "$point"; done
-    rm -rf --one-file-system "$work"' EXIT
-export PATH="$(cd "$(dirname "$0")" && pwd)/stand-ins/in-chroot:$PATH"
+trap 'cleaned_up "$work"' EXIT
+stand_ins=$(cd "$(dirname "$0")" && pwd)/stand-ins
+export PATH="$stand_ins/in-chroot:$PATH"
 first=armhf second=arm64
 git init -q "$work/tree"
 git -C "$work/tree" -c user.name=test -c user.email=test@invalid commit -q --allow-empty -m tree

@@ -17,7 +17,8 @@ source "$(dirname "$script")/judgements.bash"
 source "$(dirname "$0")/signalled.bash"
 work=$(mktemp -d)
 trap 'cleaned_up "$work"' EXIT
-export PATH="$(cd "$(dirname "$0")" && pwd)/stand-ins:$PATH" FAKE_RUNS="$work/runs"
+stand_ins=$(cd "$(dirname "$0")" && pwd)/stand-ins
+export PATH="$stand_ins:$PATH" FAKE_RUNS="$work/runs"
 native=$(dpkg --print-architecture)
 git init -q "$work/tree"
 git -C "$work/tree" -c user.name=test -c user.email=test@invalid commit -q --allow-empty -m tree

@@ -36,6 +36,7 @@ descendants() {
 # signalled SIGNAL SECONDS: sends SIGNAL to $run, and waits up to SECONDS for it to end;
 # sets $took (in seconds, to a tenth) and $status (the run's, or "still running"); the run
 # is killed if it has not ended by then.
+# shellcheck disable=SC2034
 signalled() {
     local signal=$1 seconds=$2 start tenths
     start=$EPOCHREALTIME
