@@ -3,12 +3,13 @@
 # sourced too): a run started as from a terminal, ended by a signal to its pid, and judged by
 # the pids that the test made or saw, and the mounts under the test's own folder.
 
-# started_alone COMMAND...: COMMAND in the background with its signals as they were (a
-# process group of its own, as a shell with job control starts a job: otherwise SIGINT would
-# be ignored in it), its output as the caller redirects it; its pid in $run.
+# started_alone COMMAND...: COMMAND in the background as a shell at a terminal starts a job:
+# in a process group of its own (the shell's job control), and with SIGINT's default action
+# (otherwise a background child starts with SIGINT ignored, and so does every child of a test
+# that was itself started so), its output as the caller redirects it; its pid in $run.
 started_alone() {
     set -m
-    "$@" </dev/null &
+    env --default-signal=INT "$@" </dev/null &
     run=$!
     set +m
 }
