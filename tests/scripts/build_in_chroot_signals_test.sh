@@ -2,7 +2,9 @@
 # build_in_chroot_signals_test.sh BUILD_IN_CHROOT: packaging/build-in-chroot interrupted by
 # SIGINT or SIGTERM to its pid, while it waits for another run that holds its cache, and
 # while chroot-tarball makes the chroot's tarball (with the stand-in mmdebstrap of stand-ins/
-# that ignores HUP, INT and TERM, as mmdebstrap's own processes do). Each time the run must
+# that ignores HUP, INT and TERM, as mmdebstrap's own processes do; and, in a copy of the
+# script beside the stand-in chroot-tarball, with a chroot-tarball that ignores them too,
+# which it must kill). Each time the run must
 # end within 15 s, by the signal, saying in one line that it was interrupted, with none of
 # the processes it started (those the test saw below it, and the stand-in's) left running,
 # no tarball or partial file in the cache or its temporary folder, no mount under the test's
@@ -30,10 +32,12 @@ fail() {
 
 # interrupted WHILE SIGNAL: a run with a cache of its own, sent SIGNAL while it is at WHILE
 # (lock: waiting for a holder of its cache's lock, a process of the test's that lasts until
-# the test ends it; tarball: running the stand-in mmdebstrap), and judged.
+# the test ends it; tarball: running the stand-in mmdebstrap; stuck: running the stand-in
+# chroot-tarball), and judged.
 interrupted() {
     local while=$1 signal=$2 case="$1, SIG$2" cache=$work/$1.$2.cache expected said seen left
-    local holder=
+    local holder= run_script=$script
+    [[ $while != stuck ]] || run_script=$work/stuck/packaging/build-in-chroot
     mkdir -p "$cache" "$work/tmp"
     rm -f "$FAKE_RUNS"
     if [[ $while == lock ]]; then
@@ -48,7 +52,7 @@ interrupted() {
     else
         said="build-in-chroot: interrupted while making the chroot's tarball; nothing was built"
     fi
-    started_alone env FAKE_STUBBORN="$work/pids.$case" TMPDIR="$work/tmp" bash "$script" \
+    started_alone env FAKE_STUBBORN="$work/pids.$case" TMPDIR="$work/tmp" bash "$run_script" \
         --cache "$cache" --source "$work/tree" --out "$work/debs" "$native" \
         >"$work/out" 2>"$work/err"
     if [[ $while == lock ]]; then
@@ -90,9 +94,13 @@ interrupted() {
     echo "$case: exit $status after $took s: $(cat "$work/err")"
 }
 
+# (A copy of the script, with what it sources, beside the stand-in chroot-tarball.)
+mkdir -p "$work/stuck/packaging"
+cp "$script" "$(dirname "$script")"/*.bash "$stand_ins/chroot-tarball" "$work/stuck/packaging/"
 for while in lock tarball; do
     for signal in INT TERM; do
         interrupted "$while" "$signal"
     done
 done
+interrupted stuck TERM
 ((failures == 0))

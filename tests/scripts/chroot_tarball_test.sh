@@ -4,7 +4,7 @@
 # downloaded): a tarball in the cache is kept, an empty one is made again, --refresh makes it
 # again, a failed mmdebstrap fails with its first error in one line and leaves neither a
 # tarball nor its partial one behind, and so does a run interrupted by SIGINT or SIGTERM,
-# within 15 s, with nothing of its mmdebstrap left.
+# within 15 s, with nothing of its mmdebstrap left, or while it waits for another run's lock.
 set -euo pipefail
 script=$1
 # shellcheck source=packaging/judgements.bash
@@ -95,6 +95,37 @@ for signal in INT TERM; do
     fi
     flock -n "$cache/.lock.$(basename "$tarball")" true || fail "SIG$signal: its lock is still held"
     echo "SIG$signal while mmdebstrap runs: took $took s"
+done
+# Interrupted while another run holds the tarball's lock (a process of the test's that lasts
+# until the test ends it): at once, in one line, with nothing it started left running, and
+# nothing made once the other has ended.
+lock=$cache/.lock.$(basename "$tarball")
+for signal in INT TERM; do
+    rm -f "$tarball" "$FAKE_RUNS"
+    (exec 7>>"$lock" && flock 7 && exec sleep infinity) &
+    holder=$!
+    echo "$holder" >"$work/pids.lock.$signal"
+    for _ in {1..50}; do
+        flock -n "$lock" true || break
+        sleep 0.1
+    done
+    started_alone bash "$script" "$tarball" >"$work/out" 2>"$work/err"
+    sleep 1
+    descendants "$run" >>"$work/pids.lock.$signal"
+    signalled "$signal" 15
+    case $signal in INT) expected=130 ;; TERM) expected=143 ;; esac
+    if [[ "$status" != "$expected" ]] ||
+        [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
+        fail "SIG$signal, waiting: after $took s, exit $status (expected $expected), said: $(cat "$work/err")"
+    fi
+    mapfile -t pids < <(tail -n +2 "$work/pids.lock.$signal")
+    left=$(running "${pids[@]}" | paste -sd' ')
+    [[ -z "$left" ]] || fail "SIG$signal, waiting: left running: $left"
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    sleep 1.5
+    [[ ! -e "$tarball" && ! -e "$FAKE_RUNS" ]] || fail "SIG$signal, waiting: it went on to make the tarball"
+    echo "SIG$signal while it waits for the lock: took $took s"
 done
 ((failures == 0)) &&
     echo "chroot-tarball: kept, remade when empty or refreshed, made once by two runs at once," \
