@@ -36,7 +36,7 @@ fail() {
 # chroot-tarball), and judged.
 interrupted() {
     local while=$1 signal=$2 case="$1, SIG$2" cache=$work/$1.$2.cache expected said seen left
-    local holder= run_script=$script
+    local holder='' run_script=$script
     [[ $while != stuck ]] || run_script=$work/stuck/packaging/build-in-chroot
     mkdir -p "$cache" "$work/tmp"
     rm -f "$FAKE_RUNS"
