@@ -17,12 +17,20 @@ started() {
     set +m
 }
 
+# microseconds: the time now, in microseconds (EPOCHREALTIME's digits, whatever the locale's
+# decimal point).
+microseconds() {
+    echo "${EPOCHREALTIME//[!0-9]/}"
+}
+
 # group_ended GROUP SIGNAL GRACE: sends SIGNAL to the process group GROUP, and SIGKILL to
-# what is left of it GRACE seconds later; returns once the group is gone or killed.
+# what is left of it GRACE seconds later (by the clock: on a busy machine each look takes
+# longer); returns once the group is gone or killed.
 group_ended() {
-    local group=$1 signal=$2 grace=$3 tenths
+    local group=$1 signal=$2 deadline
+    deadline=$(($(microseconds) + $3 * 1000000))
     kill "-$signal" -- "-$group" 2>/dev/null || return 0
-    for ((tenths = grace * 10; tenths > 0; tenths--)); do
+    while (($(microseconds) < deadline)); do
         kill -0 -- "-$group" 2>/dev/null || return 0
         sleep 0.1
     done

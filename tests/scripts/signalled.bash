@@ -34,22 +34,25 @@ descendants() {
     done
 }
 
-# signalled SIGNAL SECONDS: sends SIGNAL to $run, and waits up to SECONDS for it to end;
-# sets $took (in seconds, to a tenth) and $status (the run's, or "still running"); the run
-# is killed if it has not ended by then.
+# signalled SIGNAL SECONDS: sends SIGNAL to $run, and waits up to SECONDS (by the clock) for
+# it to end; sets $took (in seconds, to a tenth) and $status (the run's, or "not ended within
+# SECONDS s"); the run is killed if it has not ended by then.
 # shellcheck disable=SC2034
 signalled() {
-    local signal=$1 seconds=$2 start tenths
-    start=$EPOCHREALTIME
+    local signal=$1 start now
+    start=${EPOCHREALTIME//[!0-9]/}
+    now=$start
     kill "-$signal" "$run"
-    for ((tenths = seconds * 10; tenths > 0; tenths--)); do
+    while ((now - start < $2 * 1000000)); do
         kill -0 "$run" 2>/dev/null || break
         sleep 0.1
+        now=${EPOCHREALTIME//[!0-9]/}
     done
-    took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
-    if kill -0 "$run" 2>/dev/null; then
-        status="still running"
-        kill -KILL "$run"
+    now=${EPOCHREALTIME//[!0-9]/}
+    took=$(awk -v us=$((now - start)) 'BEGIN { printf "%.1f", us / 1000000 }')
+    if kill -0 "$run" 2>/dev/null || ((now - start > $2 * 1000000)); then
+        status="not ended within $2 s"
+        kill -KILL "$run" 2>/dev/null || true
         wait "$run" 2>/dev/null || true
     else
         status=0
