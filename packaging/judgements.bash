@@ -5,9 +5,14 @@
 # need chroots, so that tests/scripts/judgements_test.sh can give each one small fixtures.
 
 # suite_passed_whole LOG: a package build's test suite, as ctest reported it in LOG, passed
-# every test it has and skipped none.
+# every test it has, skipped none, and had tests to run.
 suite_passed_whole() {
     local log=$1
+    if grep -qE '^100% tests passed, 0 tests failed out of 0$|^No tests were found' "$log"; then
+        echo "the test suite ran no tests:"
+        grep -E '^[0-9]+% tests passed|^No tests were found' "$log"
+        return 1
+    fi
     if ! grep -qE '^100% tests passed, 0 tests failed out of [1-9][0-9]*$' "$log"; then
         echo "the test suite did not pass whole:"
         grep -E '^[0-9]+% tests passed' "$log" || echo "(no ctest summary in $log)"
@@ -78,16 +83,13 @@ build_log_quiet() {
 }
 
 # processes_under DIR: the pids of the processes whose root or working folder is DIR or lies
-# under it (a chroot's, whatever started them), one a line.
+# under it (a chroot's, whatever started them), one a line. (One find reads every process's
+# two links, where a readlink for each would take seconds on a busy machine.)
 processes_under() {
-    local dir=${1%/} process link target
-    for process in /proc/[0-9]*; do
-        for link in root cwd; do
-            target=$(readlink "$process/$link" 2>/dev/null) || continue
-            if [[ "$target" == "$dir" || "$target" == "$dir/"* ]]; then
-                echo "${process#/proc/}"
-                break
-            fi
-        done
-    done
+    local dir=${1%/} links
+    # (A process that ends meanwhile makes find fail.)
+    links=$(find /proc/[0-9]*/root /proc/[0-9]*/cwd -maxdepth 0 -printf '%p\t%l\n' 2>/dev/null) ||
+        true
+    awk -F '\t' -v dir="$dir" '$2 == dir || index($2, dir "/") == 1 {
+        split($1, path, "/"); print path[3] }' <<<"$links" | sort -nu
 }

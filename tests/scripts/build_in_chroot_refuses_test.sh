@@ -4,7 +4,7 @@
 # root nor a network): an architecture given twice, an unknown one, a --jobs that is no
 # count, an option without its value, and a call without --out or without an architecture.
 # As root, it also shows that a second run with the same cache waits for the first, saying
-# so in one line.
+# so in one line, and then passes on chroot-tarball's line on why it failed.
 set -uo pipefail
 script=$1
 work=$(mktemp -d)
@@ -52,8 +52,10 @@ if ((EUID == 0)); then
     bash "$script" --cache "$work/shared-cache" --out "$work/debs" amd64 >"$work/out" 2>&1
     waited=$((SECONDS - started))
     wait "$holder"
+    # (And chroot-tarball's line on why it failed is passed on, once it has ended.)
     if ! head -n 1 "$work/out" | grep -qx "build-in-chroot: another run is using the cache $work/shared-cache; waiting for it to end" ||
-        ((waited < 1)); then
+        ((waited < 1)) || [[ "$(tail -n 1 "$work/out")" != \
+        "chroot-tarball: cannot make the chroot: mmdebstrap failed: E: no chroot is made in this test" ]]; then
         echo "FAILED: waits_for_the_cache: after $waited s, said: $(cat "$work/out")"
         failures=$((failures + 1))
     else

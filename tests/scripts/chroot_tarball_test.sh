@@ -1,44 +1,20 @@
 #!/usr/bin/env bash
 # chroot_tarball_test.sh CHROOT_TARBALL: packaging/chroot-tarball's cache and its failures,
-# with a stand-in mmdebstrap and apt-get on PATH (nothing is downloaded): a tarball in the
-# cache is kept, an empty one is made again, --refresh makes it again, and a failed
-# mmdebstrap fails with its first error in one line and leaves neither a tarball nor its
-# partial one behind.
+# with the stand-ins for mmdebstrap and apt-get of stand-ins/ on PATH (nothing is
+# downloaded): a tarball in the cache is kept, an empty one is made again, --refresh makes it
+# again, a failed mmdebstrap fails with its first error in one line and leaves neither a
+# tarball nor its partial one behind, and so does a run interrupted by SIGINT or SIGTERM,
+# within 15 s, with nothing of its mmdebstrap left, or while it waits for another run's lock.
 set -euo pipefail
 script=$1
+# shellcheck source=packaging/judgements.bash
+source "$(dirname "$script")/judgements.bash"
+# shellcheck source=tests/scripts/signalled.bash
+source "$(dirname "$0")/signalled.bash"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
-# apt-get indextargets: one source of the main suite.
-cat >"$work/bin/apt-get" <<'FAKE'
-#!/bin/sh
-echo "bookworm main http://archive.invalid/debian"
-FAKE
-# mmdebstrap ... SUITE TARGET SOURCE: writes TARGET and counts its runs; with FAKE_FAIL set,
-# writes part of it and fails with an error of mmdebstrap's kind; with FAKE_DELAY, takes
-# that long first; with FAKE_HANG, writes part of it, its pid in FAKE_PID, and hangs that long
-# (as a sleep in its place, which a signal ends).
-cat >"$work/bin/mmdebstrap" <<'FAKE'
-#!/bin/bash
-target=${*: -2:1}
-echo run >>"$FAKE_RUNS"
-[[ -z "${FAKE_DELAY:-}" ]] || sleep "$FAKE_DELAY"
-if [[ -n "${FAKE_HANG:-}" ]]; then
-    echo $$ >"$FAKE_PID"
-    : >"$target"
-    exec sleep "$FAKE_HANG"
-fi
-if [[ -n "${FAKE_FAIL:-}" ]]; then
-    : >"$target"
-    echo "I: running apt-get update..."
-    echo "E: apt-get update failed: the archive cannot be reached"
-    echo "E: a second error"
-    exit 1
-fi
-echo "a chroot" >"$target"
-FAKE
-chmod +x "$work/bin/apt-get" "$work/bin/mmdebstrap"
-export PATH="$work/bin:$PATH" FAKE_RUNS="$work/runs"
+trap 'cleaned_up "$work"' EXIT
+stand_ins=$(cd "$(dirname "$0")" && pwd)/stand-ins
+export PATH="$stand_ins:$PATH" FAKE_RUNS="$work/runs"
 
 failures=0
 fail() {
@@ -85,28 +61,72 @@ wait "$first" || fail "the first of two runs at once exited $?"
 wait "$second" || fail "the second of two runs at once exited $?"
 [[ -s "$tarball" && $(runs) == 1 ]] || fail "two runs at once ran mmdebstrap $(runs) times"
 
-# Interrupted by SIGTERM while mmdebstrap runs: one line, mmdebstrap ended, nothing left.
-rm -f "$tarball" "$work/pid"
-FAKE_HANG=60 FAKE_PID=$work/pid bash "$script" "$tarball" >"$work/out" 2>"$work/err" &
-run=$!
-for _ in {1..100}; do
-    [[ -s "$work/pid" ]] && break
-    sleep 0.05
+# Interrupted by SIGINT or SIGTERM while mmdebstrap runs, with an mmdebstrap that ignores
+# both, as its own processes do: within 15 s, in one line, with every process of mmdebstrap's
+# ended, no tarball, no partial one, nothing in its temporary folder, no mount and no lock
+# holder left.
+mkdir "$work/tmp"
+for signal in INT TERM; do
+    rm -f "$tarball"
+    started_alone env FAKE_STUBBORN="$work/pids.$signal" TMPDIR="$work/tmp" bash "$script" "$tarball" \
+        >"$work/out" 2>"$work/err"
+    appeared "$work/pids.$signal.ready" 10 || fail "SIG$signal: the stand-in mmdebstrap never ran"
+    signalled "$signal" 15
+    case $signal in INT) expected=130 ;; TERM) expected=143 ;; esac
+    if [[ "$status" != "$expected" ]] ||
+        [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
+        fail "SIG$signal: after $took s, exit $status (expected $expected), said: $(cat "$work/err")"
+    fi
+    mapfile -t pids <"$work/pids.$signal"
+    left=$(running "${pids[@]}" | paste -sd' ')
+    if [[ -n "$left" ]]; then
+        fail "SIG$signal: mmdebstrap's processes left running: $left"
+        # shellcheck disable=SC2086
+        kill -KILL $left
+    fi
+    mounted=$(mounts_under "$work")
+    if [[ -n "$mounted" ]]; then
+        fail "SIG$signal: left mounted: $mounted"
+        while read -r point; do umount "$point"; done <<<"$mounted"
+    fi
+    if [[ -e "$tarball" ]] || compgen -G "$cache/.partial.*" >/dev/null ||
+        compgen -G "$work/tmp/*" >/dev/null; then
+        fail "SIG$signal: left: $(ls -a "$cache" "$work/tmp")"
+    fi
+    flock -n "$cache/.lock.$(basename "$tarball")" true || fail "SIG$signal: its lock is still held"
+    echo "SIG$signal while mmdebstrap runs: took $took s"
 done
-kill -TERM "$run"
-status=0
-wait "$run" || status=$?
-fake=$(cat "$work/pid" 2>/dev/null || echo none)
-if ((status != 143)) || [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
-    fail "an interrupted run exited $status, saying: $(cat "$work/err")"
-fi
-if [[ "$fake" != none ]] && kill -0 "$fake" 2>/dev/null; then
-    fail "an interrupted run left its mmdebstrap running"
-    kill "$fake" 2>/dev/null
-fi
-if [[ -e "$tarball" ]] || compgen -G "$cache/.partial.*" >/dev/null; then
-    fail "an interrupted run left: $(ls -a "$cache")"
-fi
+# Interrupted while another run holds the tarball's lock (a process of the test's that lasts
+# until the test ends it): at once, in one line, with nothing it started left running, and
+# nothing made once the other has ended.
+lock=$cache/.lock.$(basename "$tarball")
+for signal in INT TERM; do
+    rm -f "$tarball" "$FAKE_RUNS"
+    (exec 7>>"$lock" && flock 7 && exec sleep infinity) &
+    holder=$!
+    echo "$holder" >"$work/pids.lock.$signal"
+    for _ in {1..50}; do
+        flock -n "$lock" true || break
+        sleep 0.1
+    done
+    started_alone bash "$script" "$tarball" >"$work/out" 2>"$work/err"
+    sleep 1
+    descendants "$run" >>"$work/pids.lock.$signal"
+    signalled "$signal" 15
+    case $signal in INT) expected=130 ;; TERM) expected=143 ;; esac
+    if [[ "$status" != "$expected" ]] ||
+        [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
+        fail "SIG$signal, waiting: after $took s, exit $status (expected $expected), said: $(cat "$work/err")"
+    fi
+    mapfile -t pids < <(tail -n +2 "$work/pids.lock.$signal")
+    left=$(running "${pids[@]}" | paste -sd' ')
+    [[ -z "$left" ]] || fail "SIG$signal, waiting: left running: $left"
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    sleep 1.5
+    [[ ! -e "$tarball" && ! -e "$FAKE_RUNS" ]] || fail "SIG$signal, waiting: it went on to make the tarball"
+    echo "SIG$signal while it waits for the lock: took $took s"
+done
 ((failures == 0)) &&
     echo "chroot-tarball: kept, remade when empty or refreshed, made once by two runs at once," \
         "cleaned up on failure and when interrupted"

@@ -6,7 +6,9 @@ set -uo pipefail
 # shellcheck source=packaging/judgements.bash
 source "$1"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# (The holder of the processes' case lasts until it is ended here, on every way out.)
+holder=
+trap '[[ -z "$holder" ]] || kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 # expect NAME STATUS TEXT COMMAND...: COMMAND returns STATUS, and its output holds TEXT.
 expect() {
@@ -46,11 +48,20 @@ The following tests FAILED:
 LOG
 echo "dh_auto_test: error: cd obj-x86_64-linux-gnu && make test returned exit code 2" \
     >"$work/no-suite.log"
+cat >"$work/no-tests.log" <<'LOG'
+100% tests passed, 0 tests failed out of 0
+
+Total Test time (real) =   0.00 sec
+LOG
+printf '%s\n' "Test project /build/velmora/obj-x86_64-linux-gnu" "No tests were found!!!" \
+    >"$work/none-found.log"
 expect suite_passed 0 "" suite_passed_whole "$work/passed.log"
 expect suite_skipped 1 "key_extent.every_emoji_sequence (Skipped)" \
     suite_passed_whole "$work/skipped.log"
 expect suite_failed 1 "99% tests passed" suite_passed_whole "$work/failed.log"
 expect suite_never_ran 1 "no ctest summary" suite_passed_whole "$work/no-suite.log"
+expect suite_of_no_tests 1 "ran no tests" suite_passed_whole "$work/no-tests.log"
+expect suite_found_no_tests 1 "ran no tests" suite_passed_whole "$work/none-found.log"
 
 printf '%s\n' "Tests: transcript" "Depends: tovrin" "" "Tests: find-package" \
     "Depends: libvelmora-dev" >"$work/control"
@@ -103,14 +114,19 @@ expect build_log_with_the_archives_note 1 "will not be reproducible" build_log_q
 # test's own, in a folder below one whose path holds a space, is found under that one, and
 # under no other.
 mkdir -p "$work/held here/deeper" "$work/empty"
-(cd "$work/held here/deeper" && exec sleep 30) &
+(cd "$work/held here/deeper" && exec sleep infinity) &
 holder=$!
-sleep 0.2
+# (Until it has gone into its folder.)
+for _ in {1..50}; do
+    [[ "$(readlink "/proc/$holder/cwd")" != "$work/held here/deeper" ]] || break
+    sleep 0.1
+done
 expect process_under_its_folder 0 "$holder" processes_under "$work/held here"
 [[ -z "$(processes_under "$work/empty")" ]] ||
     { echo "FAILED: processes_under found processes under an empty folder"; failures=$((failures + 1)); }
 kill "$holder"
 wait "$holder" 2>/dev/null
+holder=
 
 # Mounts, in a mount namespace of this test's own: another mount, made and undone beside the
 # check again and again, is not taken for one of the folder's; one under the folder (whose
