@@ -280,6 +280,61 @@ TEST_P(key_extent_after, goes_on_as_the_key_may_or_must) {
 INSTANTIATE_TEST_SUITE_P(keys, key_extent_after, testing::ValuesIn(goes_on_cases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// How many next bytes a key can be given at once: in a paste all that its end marker needs
+// at the fewest, while k of its bytes have been seen 6 - k; one byte everywhere else, where
+// any byte may end the key; none once it has ended.
+struct wanted_case {
+    const char* name;
+    std::string start;
+    std::size_t wanted;
+};
+
+void PrintTo(const wanted_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const wanted_case wanted_cases[] = {
+    {"plain_letter", "q", 0},
+    {"up_arrow", "\x1b[A", 0},
+    {"escape", "\x1b", 1},
+    {"escape_twice", "\x1b\x1b", 1},
+    {"escape_bracket", "\x1b[", 1},
+    {"paste_start_marker_but_its_tilde", "\x1b[200", 1},
+    {"inside_a_character", "\xe2\x82", 1},
+    {"emoji", thumbs_up, 1},
+    {"mouse_report_begun", "\x1b[M", 1},
+    {"paste_begun", "\x1b[200~", 6},
+    {"inside_a_paste", "\x1b[200~echo one\r", 6},
+    {"paste_after_escape", "\x1b[200~echo\x1b", 5},
+    {"paste_after_escape_bracket", "\x1b[200~echo\x1b[", 4},
+    {"paste_after_escape_bracket_2", "\x1b[200~echo\x1b[2", 3},
+    {"paste_after_escape_bracket_20", "\x1b[200~echo\x1b[20", 2},
+    {"paste_after_escape_bracket_201", "\x1b[200~echo\x1b[201", 1},
+    {"paste_after_a_broken_end_marker", "\x1b[200~echo\x1b[202", 6},
+    {"paste_after_escapes", "\x1b[200~\x1b\x1b\x1b", 5},
+    {"paste_after_an_end_marker_begun_again", "\x1b[200~\x1b[20\x1b[", 4},
+    {"paste_ended", "\x1b[200~echo\x1b[201~", 0},
+    {"control_string_introducer", "\x1b]", 1},
+    {"inside_a_control_string", "\x1b]11;rgb", 1},
+    {"escape_inside_a_control_string", "\x1b]11\x1b", 1},
+    {"inside_a_dcs", "\x1bP1$r", 1},
+};
+
+class key_extent_wants : public testing::TestWithParam<wanted_case> {};
+
+TEST_P(key_extent_wants, as_many_bytes_as_are_surely_its_own) {
+    const std::string& start = GetParam().start;
+    key_extent key(static_cast<unsigned char>(start[0]), key_encoding::utf8);
+    for (std::size_t at = 1; at < start.size(); ++at) {
+        ASSERT_TRUE(key.wants_more()) << "ended after " << at << " bytes";
+        key.add(static_cast<unsigned char>(start[at]));
+    }
+    EXPECT_EQ(key.bytes_wanted(), GetParam().wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, key_extent_wants, testing::ValuesIn(wanted_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Every fully-qualified emoji sequence of Unicode's emoji-test.txt, fed as one key with a
 // letter after it, and again with the same sequence after it, is taken whole and not one
 // byte further. Those that begin with an ASCII character (the keycaps) are left out: that

@@ -56,6 +56,12 @@ public:
     bool wants_more() const { return state_ != state::ended; }
     // Takes the next byte the terminal sent.
     void add(unsigned char byte);
+    // How many next bytes the key can be given at once, whatever they are, so that a reader
+    // may read them in one go: in a paste, as many as its end marker needs at the fewest
+    // (none of them can be past the paste), up to its cap; elsewhere one, since any byte
+    // may end the key (a control string's BEL, a byte that begins the next key); none once
+    // the key has ended.
+    std::size_t bytes_wanted() const;
     // How many of the bytes taken so far are the key's, and how many were taken.
     std::size_t length() const { return length_; }
     std::size_t taken() const { return taken_; }
@@ -69,6 +75,8 @@ public:
     static constexpr std::size_t longest_sequence = 64;
     static constexpr std::size_t longest_control_string = 4096;
     static constexpr std::size_t longest_paste = std::size_t{1} << 20;
+    // The most bytes_wanted() says: a paste's end marker, ESC [ 201 ~.
+    static constexpr std::size_t most_bytes_wanted = 6;
     // The most bytes that telling where a key ends reads past it: a character cut short
     // after an emoji, with the byte that cuts it.
     static constexpr std::size_t longest_read_past = 4;
