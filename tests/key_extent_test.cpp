@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -26,8 +27,6 @@ struct key_case {
 void PrintTo(const key_case& row, std::ostream* out) {
     *out << row.name;
 }
-
-const std::string longest_paste_start = "\x1b[200~" + std::string((1 << 20) - 6, 'p');
 
 // A thumbs up with more skin tones after it than any key is taken with.
 std::string thumbs_up_with_skin_tones(int tones) {
@@ -90,7 +89,6 @@ const key_case key_cases[] = {
     // Bracketed pastes: to the end marker, whatever is pasted before it.
     {"paste", "\x1b[200~echo pasted\x1b[201~ls", 23},
     {"paste_holding_escapes_and_a_broken_marker", "\x1b[200~a\x1b[A\x1b[201x\x1b\x1b[201~z", 23},
-    {"paste_without_an_end_stops_at_the_longest_paste", longest_paste_start + "ppp", 1 << 20},
     {"parameter_200_among_others_is_no_paste", "\x1b[1;200~z", 8},
     {"parameter_2000_is_no_paste", "\x1b[2000~z", 7},
     // UTF-8: both sides of each boundary of the lead bytes' ranges.
@@ -182,11 +180,6 @@ const key_case key_cases[] = {
     {"control_string_cap_ends_before_a_byte_that_finishes_nothing",
      "\x1b]" + std::string(key_extent::longest_control_string - 3, 'x') + "\xe2z",
      key_extent::longest_control_string},
-    {"paste_cap_finishes_its_last_character",
-     longest_paste_start.substr(0, longest_paste_start.size() - 1) + "\xf0\x9f\x91\x8dz",
-     (1 << 20) + 3},
-    {"paste_of_lead_bytes_alone_still_stops_at_the_longest_paste",
-     "\x1b[200~" + std::string(1 << 20, '\xf0'), 1 << 20},
     // A terminal that does not say it sends UTF-8 (IUTF8 off) may send it still: the same
     // bytes make the same keys. A Latin-1 letter is a lead byte that the next byte cuts.
     {"undeclared_e_acute_then_ls", "\xe9ls", 1, key_encoding::undeclared},
@@ -334,6 +327,68 @@ TEST_P(key_extent_wants, as_many_bytes_as_are_surely_its_own) {
 
 INSTANTIATE_TEST_SUITE_P(keys, key_extent_wants, testing::ValuesIn(wanted_cases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A paste of `taken` bytes in all: its start marker and the filler as its text.
+key_extent paste_that_has_taken(std::size_t taken, unsigned char filler) {
+    key_extent key('\x1b', key_encoding::utf8);
+    for (const char byte : std::string_view("[200~")) {
+        key.add(static_cast<unsigned char>(byte));
+    }
+    while (key.taken() < taken) {
+        key.add(filler);
+    }
+    return key;
+}
+
+// The key's length once it is given the bytes, as a reader gives them: while it wants more.
+std::size_t length_after(key_extent key, std::string_view rest) {
+    for (std::size_t at = 0; at < rest.size() && key.wants_more(); ++at) {
+        key.add(static_cast<unsigned char>(rest[at]));
+    }
+    return key.length();
+}
+
+// At its cap a paste ends, but only where a character ends: its last character is
+// finished, and a byte that does not finish it is the next key's. Its end marker is its own
+// up to the cap. Near the cap, the bytes wanted at once are no more than the cap leaves.
+TEST(key_extent_of_a_paste_near_its_cap, ends_there_whole_and_wants_no_byte_past_it) {
+    constexpr std::size_t cap = key_extent::longest_paste;
+    const key_extent near_the_cap = paste_that_has_taken(cap - 8, 'p');
+    const struct {
+        const char* name;
+        std::string rest;
+        std::size_t length;
+    } rows[] = {
+        {"without_an_end_marker", std::string(20, 'p'), cap},
+        {"with_its_last_character_finished", "ppppppp\xf0\x9f\x91\x8dz", cap + 3},
+        {"before_a_byte_that_finishes_nothing", "ppppppp\xf0z", cap},
+        {"with_its_end_marker_at_the_cap", "pp\x1b[201~ls", cap},
+        {"cut_inside_its_end_marker", "ppp\x1b[201~ls", cap},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(length_after(near_the_cap, row.rest), row.length) << row.name;
+    }
+
+    key_extent key = near_the_cap;
+    for (std::size_t left = 8; left > 0; --left) {
+        EXPECT_EQ(key.bytes_wanted(), std::min<std::size_t>(left, 6)) << left << " bytes left";
+        key.add('p');
+    }
+    EXPECT_EQ(key.bytes_wanted(), 0u);
+    key = near_the_cap;
+    for (int byte = 0; byte < 7; ++byte) {
+        key.add('p');
+    }
+    key.add(0xF0);  // a character that owes three bytes as the cap is reached
+    EXPECT_TRUE(key.wants_more());
+    EXPECT_EQ(key.bytes_wanted(), 1u);
+}
+
+TEST(key_extent_of_a_paste_near_its_cap, of_lead_bytes_alone_still_stops_at_the_cap) {
+    EXPECT_EQ(length_after(paste_that_has_taken(key_extent::longest_paste, 0xF0),
+                           std::string(20, '\xf0')),
+              key_extent::longest_paste);
+}
 
 // Every fully-qualified emoji sequence of Unicode's emoji-test.txt, fed as one key with a
 // letter after it, and again with the same sequence after it, is taken whole and not one
