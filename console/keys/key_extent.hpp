@@ -71,10 +71,12 @@ public:
     // ten with skin tones is 29.
     static constexpr std::size_t longest_emoji_sequence = 31;
     // The most bytes an escape sequence is taken with, a control string, and a paste with
-    // its two markers.
+    // its two markers. Any paste a user makes is one key, and a second of silence ends one
+    // whose end marker never comes; the paste's cap bounds how long a flood that never
+    // pauses is read (some seconds).
     static constexpr std::size_t longest_sequence = 64;
     static constexpr std::size_t longest_control_string = 4096;
-    static constexpr std::size_t longest_paste = std::size_t{1} << 20;
+    static constexpr std::size_t longest_paste = std::size_t{64} << 20;
     // The most bytes_wanted() says: a paste's end marker, ESC [ 201 ~.
     static constexpr std::size_t most_bytes_wanted = 6;
     // The most bytes that telling where a key ends reads past it: a character cut short
