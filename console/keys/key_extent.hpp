@@ -73,7 +73,7 @@ public:
     // The most bytes an escape sequence is taken with, a control string, and a paste with
     // its two markers. Any paste a user makes is one key, and a second of silence ends one
     // whose end marker never comes; the paste's cap bounds how long a flood that never
-    // pauses is read (some seconds).
+    // pauses is read (at a pseudo-terminal's pace, under a minute).
     static constexpr std::size_t longest_sequence = 64;
     static constexpr std::size_t longest_control_string = 4096;
     static constexpr std::size_t longest_paste = std::size_t{64} << 20;
