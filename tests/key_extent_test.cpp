@@ -349,16 +349,19 @@ std::size_t length_after(key_extent key, std::string_view rest) {
 }
 
 // At its cap a paste ends, but only where a character ends: its last character is
-// finished, and a byte that does not finish it is the next key's. Its end marker is its own
-// up to the cap. Near the cap, the bytes wanted at once are no more than the cap leaves.
+// finished, and a byte that does not finish it is the next key's, even in a paste of lead
+// bytes alone. Its end marker is its own up to the cap. Near the cap, the bytes wanted at
+// once are no more than the cap leaves. (One paste of lead bytes taken to near its cap is
+// the start of every row: a byte other than a continuation byte begins afresh.)
 TEST(key_extent_of_a_paste_near_its_cap, ends_there_whole_and_wants_no_byte_past_it) {
     constexpr std::size_t cap = key_extent::longest_paste;
-    const key_extent near_the_cap = paste_that_has_taken(cap - 8, 'p');
+    const key_extent near_the_cap = paste_that_has_taken(cap - 8, 0xF0);
     const struct {
         const char* name;
         std::string rest;
         std::size_t length;
     } rows[] = {
+        {"of_lead_bytes_alone", std::string(20, '\xf0'), cap},
         {"without_an_end_marker", std::string(20, 'p'), cap},
         {"with_its_last_character_finished", "ppppppp\xf0\x9f\x91\x8dz", cap + 3},
         {"before_a_byte_that_finishes_nothing", "ppppppp\xf0z", cap},
@@ -382,12 +385,6 @@ TEST(key_extent_of_a_paste_near_its_cap, ends_there_whole_and_wants_no_byte_past
     key.add(0xF0);  // a character that owes three bytes as the cap is reached
     EXPECT_TRUE(key.wants_more());
     EXPECT_EQ(key.bytes_wanted(), 1u);
-}
-
-TEST(key_extent_of_a_paste_near_its_cap, of_lead_bytes_alone_still_stops_at_the_cap) {
-    EXPECT_EQ(length_after(paste_that_has_taken(key_extent::longest_paste, 0xF0),
-                           std::string(20, '\xf0')),
-              key_extent::longest_paste);
 }
 
 // Every fully-qualified emoji sequence of Unicode's emoji-test.txt, fed as one key with a
