@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -34,8 +35,6 @@ std::string repeated(const std::string& bytes, int times) {
     }
     return out;
 }
-
-const std::string longest_paste_start = "\x1b[200~" + std::string((1 << 20) - 6, 'p');
 
 // A thumbs up with more skin tones after it than any key is taken with.
 std::string thumbs_up_with_skin_tones(int tones) {
@@ -98,7 +97,6 @@ const key_case key_cases[] = {
     // Bracketed pastes: to the end marker, whatever is pasted before it.
     {"paste", "\x1b[200~echo pasted\x1b[201~ls", 23},
     {"paste_holding_escapes_and_a_broken_marker", "\x1b[200~a\x1b[A\x1b[201x\x1b\x1b[201~z", 23},
-    {"paste_without_an_end_stops_at_the_longest_paste", longest_paste_start + "ppp", 1 << 20},
     {"parameter_200_among_others_is_no_paste", "\x1b[1;200~z", 8},
     {"parameter_2000_is_no_paste", "\x1b[2000~z", 7},
     // UTF-8: both sides of each boundary of the lead bytes' ranges.
@@ -242,11 +240,6 @@ const key_case key_cases[] = {
     {"control_string_cap_ends_before_a_byte_that_finishes_nothing",
      "\x1b]" + std::string(key_extent::longest_control_string - 3, 'x') + "\xe2z",
      key_extent::longest_control_string},
-    {"paste_cap_finishes_its_last_character",
-     longest_paste_start.substr(0, longest_paste_start.size() - 1) + "\xf0\x9f\x91\x8dz",
-     (1 << 20) + 3},
-    {"paste_of_lead_bytes_alone_still_stops_at_the_longest_paste",
-     "\x1b[200~" + std::string(1 << 20, '\xf0'), 1 << 20},
     // A terminal that does not say it sends UTF-8 (IUTF8 off) may send it still: the same
     // bytes make the same keys. A Latin-1 letter is a lead byte that the next byte cuts.
     {"undeclared_e_acute_then_ls", "\xe9ls", 1, key_encoding::undeclared},
@@ -358,6 +351,120 @@ TEST_P(key_extent_after, goes_on_as_the_key_may_or_must) {
 
 INSTANTIATE_TEST_SUITE_P(keys, key_extent_after, testing::ValuesIn(goes_on_cases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// How many next bytes a key can be given at once: in a paste all that its end marker needs
+// at the fewest, while k of its bytes have been seen 6 - k; one byte everywhere else, where
+// any byte may end the key; none once it has ended.
+struct wanted_case {
+    const char* name;
+    std::string start;
+    std::size_t wanted;
+};
+
+void PrintTo(const wanted_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const wanted_case wanted_cases[] = {
+    {"plain_letter", "q", 0},
+    {"up_arrow", "\x1b[A", 0},
+    {"escape", "\x1b", 1},
+    {"escape_twice", "\x1b\x1b", 1},
+    {"escape_bracket", "\x1b[", 1},
+    {"paste_start_marker_but_its_tilde", "\x1b[200", 1},
+    {"inside_a_character", "\xe2\x82", 1},
+    {"emoji", thumbs_up, 1},
+    {"mouse_report_begun", "\x1b[M", 1},
+    {"paste_begun", "\x1b[200~", 6},
+    {"inside_a_paste", "\x1b[200~echo one\r", 6},
+    {"paste_after_escape", "\x1b[200~echo\x1b", 5},
+    {"paste_after_escape_bracket", "\x1b[200~echo\x1b[", 4},
+    {"paste_after_escape_bracket_2", "\x1b[200~echo\x1b[2", 3},
+    {"paste_after_escape_bracket_20", "\x1b[200~echo\x1b[20", 2},
+    {"paste_after_escape_bracket_201", "\x1b[200~echo\x1b[201", 1},
+    {"paste_after_a_broken_end_marker", "\x1b[200~echo\x1b[202", 6},
+    {"paste_after_escapes", "\x1b[200~\x1b\x1b\x1b", 5},
+    {"paste_after_an_end_marker_begun_again", "\x1b[200~\x1b[20\x1b[", 4},
+    {"paste_ended", "\x1b[200~echo\x1b[201~", 0},
+    {"control_string_introducer", "\x1b]", 1},
+    {"inside_a_control_string", "\x1b]11;rgb", 1},
+    {"escape_inside_a_control_string", "\x1b]11\x1b", 1},
+    {"inside_a_dcs", "\x1bP1$r", 1},
+};
+
+class key_extent_wants : public testing::TestWithParam<wanted_case> {};
+
+TEST_P(key_extent_wants, as_many_bytes_as_are_surely_its_own) {
+    const std::string& start = GetParam().start;
+    key_extent key(static_cast<unsigned char>(start[0]), key_encoding::utf8);
+    for (std::size_t at = 1; at < start.size(); ++at) {
+        ASSERT_TRUE(key.wants_more()) << "ended after " << at << " bytes";
+        key.add(static_cast<unsigned char>(start[at]));
+    }
+    EXPECT_EQ(key.bytes_wanted(), GetParam().wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, key_extent_wants, testing::ValuesIn(wanted_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A paste of `taken` bytes in all: its start marker and the filler as its text.
+key_extent paste_that_has_taken(std::size_t taken, unsigned char filler) {
+    key_extent key('\x1b', key_encoding::utf8);
+    for (const char byte : std::string_view("[200~")) {
+        key.add(static_cast<unsigned char>(byte));
+    }
+    while (key.taken() < taken) {
+        key.add(filler);
+    }
+    return key;
+}
+
+// The key's length once it is given the bytes, as a reader gives them: while it wants more.
+std::size_t length_after(key_extent key, std::string_view rest) {
+    for (std::size_t at = 0; at < rest.size() && key.wants_more(); ++at) {
+        key.add(static_cast<unsigned char>(rest[at]));
+    }
+    return key.length();
+}
+
+// At its cap a paste ends, but only where a character ends: its last character is
+// finished, and a byte that does not finish it is the next key's, even in a paste of lead
+// bytes alone. Its end marker is its own up to the cap. Near the cap, the bytes wanted at
+// once are no more than the cap leaves. (One paste of lead bytes taken to near its cap is
+// the start of every row: a byte other than a continuation byte begins afresh.)
+TEST(key_extent_of_a_paste_near_its_cap, ends_there_whole_and_wants_no_byte_past_it) {
+    constexpr std::size_t cap = key_extent::longest_paste;
+    const key_extent near_the_cap = paste_that_has_taken(cap - 8, 0xF0);
+    const struct {
+        const char* name;
+        std::string rest;
+        std::size_t length;
+    } rows[] = {
+        {"of_lead_bytes_alone", std::string(20, '\xf0'), cap},
+        {"without_an_end_marker", std::string(20, 'p'), cap},
+        {"with_its_last_character_finished", "ppppppp\xf0\x9f\x91\x8dz", cap + 3},
+        {"before_a_byte_that_finishes_nothing", "ppppppp\xf0z", cap},
+        {"with_its_end_marker_at_the_cap", "pp\x1b[201~ls", cap},
+        {"cut_inside_its_end_marker", "ppp\x1b[201~ls", cap},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(length_after(near_the_cap, row.rest), row.length) << row.name;
+    }
+
+    key_extent key = near_the_cap;
+    for (std::size_t left = 8; left > 0; --left) {
+        EXPECT_EQ(key.bytes_wanted(), std::min<std::size_t>(left, 6)) << left << " bytes left";
+        key.add('p');
+    }
+    EXPECT_EQ(key.bytes_wanted(), 0u);
+    key = near_the_cap;
+    for (int byte = 0; byte < 7; ++byte) {
+        key.add('p');
+    }
+    key.add(0xF0);  // a character that owes three bytes as the cap is reached
+    EXPECT_TRUE(key.wants_more());
+    EXPECT_EQ(key.bytes_wanted(), 1u);
+}
 
 // Every fully-qualified emoji sequence of Unicode's emoji-test.txt, fed as one key with a
 // letter after it, and again with the same sequence after it, is taken whole and not one

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -432,6 +433,57 @@ TEST(closing_key_at_a_terminal, of_a_paste_that_never_ends_ends_after_a_silence)
     const int status = tovrin.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString(""));
+}
+
+// A paste of a few mebibytes of script lines: without its end marker `size` bytes in all.
+std::string pasted_script(std::size_t size) {
+    const std::string line = "echo a line of a pasted script\r";
+    std::string text = "\x1b[200~";
+    while (text.size() + line.size() <= size) {
+        text += line;
+    }
+    return text + std::string(size - text.size(), 'x');
+}
+
+// A paste of any real size is one key, read in pieces that never run past it: the keys
+// typed at once after it stay. (A paste at the cap, 64 MiB, takes too long for the suite;
+// bench/measure.py types one.) The typist stops once the program has ended and the
+// terminal takes no more, as a program that stopped reading too soon leaves it.
+TEST(closing_key_at_a_terminal, of_a_paste_of_two_mebibytes_is_one_key) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    const std::string keys = pasted_script(std::size_t{2} << 20) + "\x1b[201~ls";
+    std::atomic<bool> ended = false;
+    std::thread typist([&] {
+        for (std::string_view rest = keys; !rest.empty();) {
+            const std::size_t took = tovrin.type_nonblocking(rest);
+            if (took == 0 && ended) {
+                break;
+            }
+            rest.remove_prefix(took);
+        }
+    });
+    const int status = tovrin.wait();
+    ended = true;
+    typist.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(tovrin.output(), "int a=1;\r\nchar x='+';\r\nint b=2;\r\nsum=3;\x1b");
+    const std::string left = tovrin.take_unread_input();
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_EQ(testing::PrintToString(left.substr(0, 40)), testing::PrintToString("ls"));
+}
+
+// A long paste whose end marker never comes ends after a second of silence, and a key
+// typed after that silence is the shell's.
+TEST(closing_key_at_a_terminal, of_a_long_paste_that_goes_silent_leaves_the_later_key) {
+    pty_child tovrin(program);
+    ASSERT_TRUE(waits_for_the_closing_key(tovrin));
+    tovrin.type(pasted_script(std::size_t{256} << 10));
+    usleep(2000 * 1000);
+    tovrin.type("ls");
+    const int status = tovrin.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::PrintToString(tovrin.take_unread_input()), testing::PrintToString("ls"));
 }
 
 TEST(closing_key_at_a_terminal, of_a_control_string_that_never_ends_ends_at_its_cap) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "key_waits.hpp"
@@ -28,19 +31,39 @@ public:
         }
     }
 
-    // Waits as the consoles' readers do (key_waits.hpp).
-    int next_byte(key_goes_on how) {
+    // Waits as the consoles' readers do (key_waits.hpp) for the next byte, and gives it
+    // with those after it that have come by then, up to `wanted`, as a terminal's read
+    // does; 0 if none came within the wait.
+    std::size_t next_bytes(key_goes_on how, unsigned char* into, std::size_t wanted) {
         if (how == key_goes_on::ended) {
             ADD_FAILURE() << "a byte was asked for a key that has ended";
         }
+        if (wanted == 0 || wanted > key_extent::most_bytes_wanted) {
+            ADD_FAILURE() << wanted << " bytes asked for at once";
+            return 0;
+        }
+        requests_.push_back(wanted);
         const int waited_until = now_ms_ + wait_ms(how);
         if (next_ >= bytes_.size() || bytes_[next_].at_ms > waited_until) {
             now_ms_ = waited_until;
-            return -1;
+            return 0;
         }
         now_ms_ = std::max(now_ms_, bytes_[next_].at_ms);
-        return bytes_[next_++].value;
+        std::size_t got = 0;
+        while (got < wanted && next_ < bytes_.size() && bytes_[next_].at_ms <= now_ms_) {
+            into[got++] = bytes_[next_++].value;
+        }
+        return got;
     }
+    // The first byte, read as the console reads a key.
+    unsigned char first_byte() {
+        unsigned char first = 0;
+        EXPECT_EQ(next_bytes(key_goes_on::must, &first, 1), 1u);
+        requests_.clear();
+        return first;
+    }
+    // How many bytes each request after the first byte asked for.
+    const std::vector<std::size_t>& requests() const { return requests_; }
 
     std::string unread() const {
         std::string rest;
@@ -58,16 +81,24 @@ private:
     std::vector<timed_byte> bytes_;
     std::size_t next_ = 0;
     int now_ms_ = 0;
+    std::vector<std::size_t> requests_;
 };
+
+// Takes keys whole from the terminal, the closing key's first byte read already.
+std::size_t take_whole_keys_from(paced_terminal& terminal, unsigned char first,
+                                 key_encoding encoding = key_encoding::utf8) {
+    return take_whole_keys(first, encoding,
+                           [&](key_goes_on how, unsigned char* into, std::size_t wanted) {
+                               return terminal.next_bytes(how, into, wanted);
+                           });
+}
 
 // Takes the closing key, the first byte of the first piece, from the terminal as the
 // program's console does; returns what is left for the next reader.
 std::string left_after_the_closing_key(const std::vector<paced_terminal::piece>& pieces,
                                        key_encoding encoding = key_encoding::utf8) {
     paced_terminal terminal(pieces);
-    const int first = terminal.next_byte(key_goes_on::must);
-    take_whole_keys(static_cast<unsigned char>(first), encoding,
-                    [&](key_goes_on how) { return terminal.next_byte(how); });
+    take_whole_keys_from(terminal, terminal.first_byte(), encoding);
     return terminal.unread();
 }
 
@@ -209,20 +240,15 @@ INSTANTIATE_TEST_SUITE_P(keys, closing_key_taken_whole, testing::ValuesIn(left_c
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A flood of ESCs is taken as keys of two, each read past by one byte: every byte is read
-// once, and the taking ends with them. Past any real run of keys, it ends where a key does.
+// once, and alone, and the taking ends with them. Past any real run of keys, it ends where a
+// key does.
 TEST(closing_key_taken_whole, from_a_flood_of_escapes_reads_each_byte_once) {
     const std::string flood(100000, '\x1b');
     paced_terminal terminal({{0, flood + "ls"}});
-    const int first = terminal.next_byte(key_goes_on::must);
-    std::size_t asked = 0;
-    const std::size_t read = take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
-                                             [&](key_goes_on how) {
-                                                 ++asked;
-                                                 return terminal.next_byte(how);
-                                             });
+    const std::size_t read = take_whole_keys_from(terminal, terminal.first_byte());
     EXPECT_EQ(terminal.unread(), "s");
     EXPECT_EQ(read, flood.size() + 1);
-    EXPECT_EQ(asked, flood.size());
+    EXPECT_EQ(terminal.requests(), std::vector<std::size_t>(flood.size(), 1));
 }
 
 // A control string that never ends is cut at its cap to the byte: a byte more read would
@@ -230,10 +256,7 @@ TEST(closing_key_taken_whole, from_a_flood_of_escapes_reads_each_byte_once) {
 TEST(closing_key_taken_whole, of_an_endless_control_string_reads_no_byte_past_its_cap) {
     const std::string stream = "\x1b]" + std::string(5000, 'x') + "ls";
     paced_terminal terminal({{0, stream}});
-    const int first = terminal.next_byte(key_goes_on::must);
-    const std::size_t read =
-        take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
-                        [&](key_goes_on how) { return terminal.next_byte(how); });
+    const std::size_t read = take_whole_keys_from(terminal, terminal.first_byte());
     EXPECT_EQ(read, key_extent::longest_control_string);
     EXPECT_EQ(terminal.unread(), stream.substr(key_extent::longest_control_string));
 }
@@ -245,24 +268,121 @@ TEST(closing_key_taken_whole, of_a_flood_of_presses_stops_at_the_longest_click) 
         flood += "\x1b[M !!";
     }
     paced_terminal terminal({{0, flood}});
-    const int first = terminal.next_byte(key_goes_on::must);
-    const std::size_t read =
-        take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
-                        [&](key_goes_on how) { return terminal.next_byte(how); });
+    const std::size_t read = take_whole_keys_from(terminal, terminal.first_byte());
     EXPECT_EQ(read, (key_extent::longest_click + 5) / 6 * 6);
     EXPECT_EQ(terminal.unread(), flood.substr(read));
 }
 
-TEST(closing_key_taken_whole, stops_beginning_keys_past_the_longest_paste) {
-    const std::string flood(key_extent::longest_paste + 100, '\x1b');
+TEST(closing_key_taken_whole, stops_beginning_keys_past_the_longest_run) {
+    const std::string flood(longest_run_of_keys + 100, '\x1b');
     paced_terminal terminal({{0, flood}});
-    const int first = terminal.next_byte(key_goes_on::must);
-    const std::size_t read =
-        take_whole_keys(static_cast<unsigned char>(first), key_encoding::utf8,
-                        [&](key_goes_on how) { return terminal.next_byte(how); });
-    EXPECT_GE(read, key_extent::longest_paste);
-    EXPECT_LE(read, key_extent::longest_paste + 2);
+    const std::size_t read = take_whole_keys_from(terminal, terminal.first_byte());
+    EXPECT_GE(read, longest_run_of_keys);
+    EXPECT_LE(read, longest_run_of_keys + 2);
     EXPECT_EQ(terminal.unread().size(), flood.size() - read);
+}
+
+// A paste is read in pieces: while k bytes of its end marker have been seen, the next 6 - k
+// bytes are all its own, and are asked for at once; the bytes of the keys around it are
+// asked for one at a time. A piece is what has come of them, and nothing after the paste
+// is asked for.
+struct pieces_case {
+    const char* name;
+    std::vector<paced_terminal::piece> pieces;
+    std::vector<std::size_t> requests;  // how many bytes each read after the first asked for
+    std::string left = "ls";
+};
+
+void PrintTo(const pieces_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const pieces_case pieces_cases[] = {
+    {"paste_of_two_pieces_of_text",
+     {{0, "\x1b[200~abcdefghijkl\x1b[201~ls"}},
+     {1, 1, 1, 1, 1, 6, 6, 6}},
+    {"paste_of_text_that_ends_inside_a_piece",
+     {{0, "\x1b[200~abcdefgh\x1b[201~ls"}},
+     {1, 1, 1, 1, 1, 6, 6, 2}},
+    {"paste_with_a_broken_end_marker",
+     {{0, "\x1b[200~abcd\x1b[2x\x1b[201~ls"}},
+     {1, 1, 1, 1, 1, 6, 4, 4}},
+    {"paste_with_escapes_in_its_text",
+     {{0, "\x1b[200~\x1b\x1b\x1b\x1b\x1b\x1b\x1b[201~ls"}},
+     {1, 1, 1, 1, 1, 6, 5, 1}},
+    {"empty_paste", {{0, "\x1b[200~\x1b[201~ls"}}, {1, 1, 1, 1, 1, 6}},
+    // What has not come yet is not waited for inside a request: each read takes what is
+    // there, and the next asks for what the marker still allows.
+    {"paste_in_pieces_100ms_apart",
+     {{0, "\x1b[200~abc"}, {100, "de\x1b["}, {100, "201~ls"}},
+     {1, 1, 1, 1, 1, 6, 6, 4}},
+    // Keys read past a paste, and a paste read into: the bytes after it are asked for alone.
+    {"paste_then_escape_twice",
+     {{0, "\x1b[200~abcdef\x1b[201~\x1b\x1bls"}},
+     {1, 1, 1, 1, 1, 6, 6},
+     "\x1b\x1bls"},
+    {"escape_twice_then_a_paste",
+     {{0, "\x1b\x1b\x1b[200~abcdef\x1b[201~ls"}},
+     {1, 1, 1, 1, 1, 1, 1, 6, 6}},
+    // A control string may end at any byte: BEL, or ESC and the next key.
+    {"osc_reply", {{0, "\x1b]0;x\x07ls"}}, {1, 1, 1, 1, 1}},
+};
+
+class closing_key_read_in_pieces : public testing::TestWithParam<pieces_case> {};
+
+TEST_P(closing_key_read_in_pieces, asks_for_no_byte_past_the_key) {
+    paced_terminal terminal(GetParam().pieces);
+    take_whole_keys_from(terminal, terminal.first_byte());
+    EXPECT_EQ(testing::PrintToString(terminal.unread()), testing::PrintToString(GetParam().left));
+    EXPECT_EQ(terminal.requests(), GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, closing_key_read_in_pieces, testing::ValuesIn(pieces_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A terminal that sends a paste's start marker, `size` bytes in all of it and its text, and
+// then the tail, at once, made as it is read: a paste past any real one needs no copy.
+class long_paste_terminal {
+public:
+    long_paste_terminal(std::size_t size, std::string tail) : size_(size), tail_(std::move(tail)) {}
+
+    std::size_t next_bytes(unsigned char* into, std::size_t wanted) {
+        static constexpr std::string_view start = "\x1b[200~";
+        static constexpr std::string_view text = "pasted text\r";
+        std::size_t got = 0;
+        for (; got < wanted && next_ < size_ + tail_.size(); ++got, ++next_) {
+            if (next_ < start.size()) {
+                into[got] = static_cast<unsigned char>(start[next_]);
+            } else if (next_ < size_) {
+                into[got] = static_cast<unsigned char>(text[in_text_]);
+                in_text_ = in_text_ + 1 < text.size() ? in_text_ + 1 : 0;
+            } else {
+                into[got] = static_cast<unsigned char>(tail_[next_ - size_]);
+            }
+        }
+        return got;
+    }
+    std::string unread() const {
+        return next_ >= size_ ? tail_.substr(next_ - size_) : "more of the paste";
+    }
+
+private:
+    std::size_t size_;
+    std::string tail_;
+    std::size_t next_ = 1;  // the first byte, ESC, is the console's
+    std::size_t in_text_ = 0;
+};
+
+// A paste without its end marker ends at its cap, to the byte: the keys typed at once after
+// it stay.
+TEST(closing_key_taken_whole, of_a_paste_at_its_cap_leaves_the_keys_after_it) {
+    long_paste_terminal terminal(key_extent::longest_paste, "xy");
+    const std::size_t read = take_whole_keys(
+        '\x1b', key_encoding::utf8, [&](key_goes_on, unsigned char* into, std::size_t wanted) {
+            return terminal.next_bytes(into, wanted);
+        });
+    EXPECT_EQ(terminal.unread(), "xy");
+    EXPECT_EQ(read, key_extent::longest_paste);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ constexpr unsigned char cancel = 0x18;
 constexpr unsigned char substitute = 0x1A;
 constexpr long paste_start_parameter = 200;
 constexpr std::string_view paste_end_marker = "\x1b[201~";
+static_assert(paste_end_marker.size() == key_extent::most_bytes_wanted);
 // A parameter is held to this: a larger one names no paste and no cell of any screen.
 constexpr long largest_parameter = 99999;
 
@@ -115,6 +116,20 @@ key_goes_on key_extent::goes_on() const {
             break;
     }
     return key_goes_on::must;
+}
+
+std::size_t key_extent::bytes_wanted() const {
+    if (state_ == state::ground) {
+        return 0;
+    }
+    // While k bytes of the end marker have been seen, the paste ends at the soonest with
+    // the marker's other bytes; up to its cap, where it may end at any character's end.
+    if (state_ == state::paste && taken_ < longest_paste) {
+        const std::size_t marker_left = paste_end_marker.size() - end_marker_seen_;
+        const std::size_t cap_left = longest_paste - taken_;
+        return marker_left < cap_left ? marker_left : cap_left;
+    }
+    return 1;
 }
 
 void key_extent::add(unsigned char byte) {

@@ -67,6 +67,12 @@ public:
     bool wants_more() const { return state_ != state::ground; }
     // Takes the next byte the terminal sent.
     void add(unsigned char byte);
+    // How many next bytes the key can be given at once, whatever they are, so that a reader
+    // may read them in one go: in a paste, as many as its end marker needs at the fewest
+    // (none of them can be past the paste), up to its cap; elsewhere one, since any byte
+    // may end the key (a control string's BEL, a byte that begins the next key); none once
+    // the key has ended.
+    std::size_t bytes_wanted() const;
     // How many of the bytes taken so far are the key's, and how many were taken.
     std::size_t length() const { return length_; }
     std::size_t taken() const { return taken_; }
@@ -76,11 +82,16 @@ public:
     // ten with skin tones is 29.
     static constexpr std::size_t longest_emoji_sequence = 31;
     // The most bytes an escape sequence is taken with, a control string, a paste with its
-    // two markers, and a click with the reports after its press.
+    // two markers, and a click with the reports after its press. Any paste a user makes is
+    // one key, and a second of silence ends one whose end marker never comes; the paste's
+    // cap bounds how long a flood that never pauses is read (at a pseudo-terminal's pace,
+    // under a minute).
     static constexpr std::size_t longest_sequence = 64;
     static constexpr std::size_t longest_control_string = 4096;
-    static constexpr std::size_t longest_paste = std::size_t{1} << 20;
+    static constexpr std::size_t longest_paste = std::size_t{64} << 20;
     static constexpr std::size_t longest_click = 4096;
+    // The most bytes_wanted() says: a paste's end marker, ESC [ 201 ~.
+    static constexpr std::size_t most_bytes_wanted = 6;
     // The most bytes that telling where a key ends reads past it: after a button's press, a
     // sequence read up to its final byte (or its cap) to tell whether it is a mouse report.
     // (A character cut short after an emoji, with the byte that cuts it, is 4.)

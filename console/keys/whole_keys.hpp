@@ -27,6 +27,14 @@ public:
         }
         size_ -= dropped < size_ ? dropped : size_;
     }
+    // Adds a byte given to a key. Only the last key_extent::longest_read_past bytes are ever
+    // needed, so they are moved to the front once the room is full, not at every byte.
+    void keep_newest_and_push(unsigned char byte) {
+        if (size_ == room) {
+            keep_last(key_extent::longest_read_past);
+        }
+        push_back(byte);
+    }
     // Puts these bytes in front of its own.
     void put_before(const key_bytes& earlier) {
         key_bytes joined = earlier;
@@ -41,18 +49,27 @@ private:
     std::size_t size_ = 0;
 };
 
+// The most bytes that keys read into one another are begun in, as a run of keys that each
+// end only by reading past them (ESC held down, a flood of emoji) is taken together: some
+// seconds of such a flood, read a byte at a time, and far beyond any run typed by hand.
+constexpr std::size_t longest_run_of_keys = std::size_t{1} << 20;
+
 // Reads the rest of the key whose first byte has been read, so that nothing of it is left
 // for the next program that reads the terminal. Where telling where the key ends took
 // reading past it (key_extent.hpp), the bytes read past begin the next key, and that key
 // is taken whole too, and so on, since a byte read from a terminal cannot be given back:
 // what is left unread always begins where a key begins. Keys are begun no more once
-// key_extent::longest_paste bytes have been taken in all.
+// longest_run_of_keys bytes have been taken in all (a paste begun before that still goes
+// on to its end or its cap).
 //
-// next_byte(how) waits for the terminal's next byte as long as a key that goes on `how`
-// is waited for (key_goes_on), and returns it, or a negative number if none came in that
-// time or the input has ended; either ends the taking. Returns how many bytes were read.
-template <class NextByte>
-std::size_t take_whole_keys(unsigned char first, key_encoding encoding, NextByte next_byte) {
+// next_bytes(how, into, wanted) waits for the terminal's next bytes as long as a key that
+// goes on `how` is waited for (key_goes_on), and puts between 1 and `wanted` of them at
+// `into` (at most key_extent::most_bytes_wanted): as many as have come, and never more
+// than `wanted`, since the bytes after those may be another program's. It returns how
+// many it put there, or 0 if none came in that time or the input has ended, which ends
+// the taking. Returns how many bytes were read.
+template <class NextBytes>
+std::size_t take_whole_keys(unsigned char first, key_encoding encoding, NextBytes next_bytes) {
     std::size_t read_in_all = 1;
     key_bytes read_past;  // read from the terminal, not yet given to a key
     key_bytes recent;     // the last bytes given to the key
@@ -60,30 +77,30 @@ std::size_t take_whole_keys(unsigned char first, key_encoding encoding, NextByte
     recent.push_back(first);
     for (;;) {
         while (key.wants_more()) {
-            unsigned char byte = 0;
             if (read_past.size() > 0) {
-                byte = read_past.front();
+                const unsigned char byte = read_past.front();
                 read_past.drop_front();
-            } else {
-                const int got = next_byte(key.goes_on());
-                if (got < 0) {
-                    return read_in_all;
-                }
-                byte = static_cast<unsigned char>(got);
-                ++read_in_all;
+                key.add(byte);
+                recent.keep_newest_and_push(byte);
+                continue;
             }
-            key.add(byte);
-            // Only the last longest_read_past bytes are ever needed; they are moved to the
-            // front once the room is full, not at every byte.
-            if (recent.size() == key_bytes::room) {
-                recent.keep_last(key_extent::longest_read_past);
+            // Every byte of a piece is the key's (key_extent::bytes_wanted), so the key goes
+            // on until the piece's last byte at the least.
+            unsigned char piece[key_extent::most_bytes_wanted];
+            const std::size_t got = next_bytes(key.goes_on(), piece, key.bytes_wanted());
+            if (got == 0) {
+                return read_in_all;
             }
-            recent.push_back(byte);
+            read_in_all += got;
+            for (std::size_t at = 0; at < got; ++at) {
+                key.add(piece[at]);
+                recent.keep_newest_and_push(piece[at]);
+            }
         }
         // The bytes the key was given past its end come first in what begins the next one.
         recent.keep_last(key.taken() - key.length());
         read_past.put_before(recent);
-        if (read_past.size() == 0 || read_in_all >= key_extent::longest_paste) {
+        if (read_past.size() == 0 || read_in_all >= longest_run_of_keys) {
             return read_in_all;
         }
         const unsigned char next_first = read_past.front();

@@ -44,19 +44,21 @@ int write_all_to(int fd, std::string_view bytes) {
     return write_all(bytes, [fd](std::string_view rest) { return write_some(fd, rest); });
 }
 
-// The terminal's next byte if one comes within the wait for a key that goes on so, or -1.
-int next_byte_within(key_goes_on how) {
+// Waits for the terminal's next bytes as long as a key that goes on so is waited for, and
+// reads as many as have come, up to `wanted`, in one read: the number read, or 0 if none
+// came in that time or the terminal could not be read.
+std::size_t next_bytes_within(key_goes_on how, unsigned char* into, std::size_t wanted) {
     for (;;) {
         pollfd ready{STDIN_FILENO, POLLIN, 0};
         const int ready_count = poll(&ready, 1, wait_ms(how));
         if (ready_count < 0 && errno == EINTR) {
             continue;
         }
-        unsigned char byte;
-        if (ready_count <= 0 || read(STDIN_FILENO, &byte, 1) != 1) {
-            return -1;
+        if (ready_count <= 0) {
+            return 0;
         }
-        return byte;
+        const ssize_t got = read(STDIN_FILENO, into, wanted);
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
 }
 
@@ -93,7 +95,7 @@ int platform_console::closing_key() {
     if (code != end_of_input && key_mode_.at_a_terminal()) {
         take_whole_keys(static_cast<unsigned char>(code),
                         key_mode_.utf8_input() ? key_encoding::utf8 : key_encoding::undeclared,
-                        next_byte_within);
+                        next_bytes_within);
     }
     return code;
 }

@@ -7,7 +7,8 @@
 #include "key_mode.hpp"
 
 // The console of a POSIX system. Keys come from standard input, one byte per read() so that
-// nothing past the last key used is taken from input that another program reads next; a
+// nothing past the last key used is taken from input that another program reads next (a
+// paste as the closing key is read a few bytes a read, none of them past its end); a
 // terminal there is in key mode for the console's lifetime. The transcript goes to standard
 // output unbuffered, so each piece is out before the next key is awaited, and the echo of
 // an echoed key is written there too, so a redirected transcript is complete. End of file

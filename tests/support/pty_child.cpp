@@ -145,11 +145,14 @@ void pty_child::type(std::string_view keys) {
     }
 }
 
-void pty_child::type_nonblocking(std::string_view keys) {
+std::size_t pty_child::type_nonblocking(std::string_view keys) {
     pollfd room{controller_, POLLOUT, 0};
-    if (poll(&room, 1, 10) > 0 && write(controller_, keys.data(), keys.size()) < 0) {
-        // The terminal is full, or gone: the caller tries again or stops.
+    if (poll(&room, 1, 10) <= 0) {
+        return 0;
     }
+    // Nothing written: the terminal is full, or gone, and the caller tries again or stops.
+    const ssize_t wrote = write(controller_, keys.data(), keys.size());
+    return wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
 }
 
 bool pty_child::read_some(test_clock::time_point deadline) {

@@ -34,9 +34,9 @@ public:
 
     // Types the keys at the terminal, in as few writes as it takes, as a paste arrives.
     void type(std::string_view keys);
-    // Types what the terminal takes of the keys within a moment, perhaps nothing; safe to
-    // call from another thread while this one waits.
-    void type_nonblocking(std::string_view keys);
+    // Types what the terminal takes of the keys within a moment, perhaps nothing, and says
+    // how many it took; safe to call from another thread while this one waits.
+    std::size_t type_nonblocking(std::string_view keys);
     // Reads the terminal's output until everything read ends with tail; false at the deadline.
     bool read_until(std::string_view tail);
     // Waits for the program to end, reading the rest of its output; the waitpid status, or
