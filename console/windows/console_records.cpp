@@ -58,8 +58,7 @@ bool same_record(const INPUT_RECORD& one, const INPUT_RECORD& other) {
     const KEY_EVENT_RECORD& b = other.Event.KeyEvent;
     return a.bKeyDown == b.bKeyDown && a.wRepeatCount == b.wRepeatCount &&
            a.wVirtualKeyCode == b.wVirtualKeyCode && a.wVirtualScanCode == b.wVirtualScanCode &&
-           a.uChar.UnicodeChar == b.uChar.UnicodeChar &&
-           a.dwControlKeyState == b.dwControlKeyState;
+           a.uChar.UnicodeChar == b.uChar.UnicodeChar && a.dwControlKeyState == b.dwControlKeyState;
 }
 
 // Whether the records from `from` on, of those noted, are the first records left now.
@@ -81,8 +80,8 @@ bool followed_by(const records_before_reader& before, DWORD from, const INPUT_RE
 // stops at the first press it returns, so the first such record is the one. None where the
 // reader took none of them (it returned the second code of a two-code key, which it keeps
 // to itself), or more than were noted.
-const INPUT_RECORD* record_returned(const records_before_reader& before,
-                                    const INPUT_RECORD* left, DWORD left_count) {
+const INPUT_RECORD* record_returned(const records_before_reader& before, const INPUT_RECORD* left,
+                                    DWORD left_count) {
     if (before.count == 0 || followed_by(before, 0, left, left_count)) {
         return nullptr;
     }

@@ -42,9 +42,8 @@ INPUT_RECORD key_record(bool down, WORD virtual_key, wchar_t unit) {
 
 void write_records(const std::vector<INPUT_RECORD>& records) {
     DWORD written = 0;
-    if (!records.empty() &&
-        !WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records.data(),
-                            static_cast<DWORD>(records.size()), &written)) {
+    if (!records.empty() && !WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records.data(),
+                                                static_cast<DWORD>(records.size()), &written)) {
         std::printf("cannot write the records (error %lu)\n", GetLastError());
     }
 }
