@@ -107,9 +107,9 @@ void drop_records(HANDLE input, DWORD count) {
 }
 
 // Peeks the console's records until it holds more than `count`, for at most `ms`
-// milliseconds; says whether it came to. Peeking is what makes Wine's console read its
-// terminal: neither counting the records nor waiting on the console's handle does, so a
-// wait by either would never see a record that the terminal sends later.
+// milliseconds; says whether it came to. Each look is a peek, which asks the console for its
+// records: Wine's console reads what its terminal was sent when a program asks for records,
+// and a count of them alone may not see it yet.
 bool peek_more_within(HANDLE input, INPUT_RECORD* records, DWORD room, DWORD count, DWORD ms,
                       DWORD& peeked) {
     const ULONGLONG until = GetTickCount64() + ms;

@@ -112,31 +112,13 @@ int run(const wchar_t* program, writer_script& script) {
     return static_cast<int>(status);
 }
 
-// Peeks until the count of pending records stays the same for a while. Wine's console reads
-// its terminal only when a program asks it for records (a count alone does not), so what the
-// terminal was sent last is in the buffer only once the console has been asked.
-DWORD peek_settled(HANDLE input, INPUT_RECORD* records, DWORD room) {
-    DWORD count = 0;
-    if (!PeekConsoleInputW(input, records, room, &count)) {
-        return static_cast<DWORD>(-1);
-    }
-    for (DWORD same = 0; same < 3;) {
-        Sleep(50);
-        DWORD now = 0;
-        if (!PeekConsoleInputW(input, records, room, &now)) {
-            return static_cast<DWORD>(-1);
-        }
-        same = now == count ? same + 1 : 0;
-        count = now;
-    }
-    return count;
-}
-
 void list_pending_records() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     static INPUT_RECORD records[512];
-    const DWORD count = peek_settled(input, records, 512);
-    if (count == static_cast<DWORD>(-1)) {
+    DWORD count = 0;
+    // A peek, not a count: Wine's console reads what its terminal was sent only when it is
+    // asked for records.
+    if (!PeekConsoleInputW(input, records, 512, &count)) {
         std::printf("no console input\n");
         return;
     }
