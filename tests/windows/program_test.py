@@ -299,21 +299,26 @@ class at_a_console(unittest.TestCase):
         """Runs Tovrin under PENDING_INPUT, which writes the records given (pending_input.cpp)
         to the console while it runs; with none, types the operands 1 and 2. Then send()
         gives the closing key and what follows it. Returns the records that PENDING_INPUT
-        listed once Tovrin had ended, up to "end"."""
+        listed once Tovrin had ended, up to "end", and the screen."""
         folder, program = os.path.split(TOVRIN)
         self.start(f"cd {shlex.quote(folder)} && {RUNNER} {PENDING_INPUT} {program} "
                    + " ".join(records))
-        self.wait_for("int a=")
-        if not records:
-            for keys in ("1", "Enter", "+2", "Enter"):
-                self.tmux("send-keys", *(["Enter"] if keys == "Enter" else ["-l", keys]))
-        self.wait_for("sum=3;")
-        send()
-        self.wait_for("[status")
-        screen = self.screen()
-        self.assertIn("[status 0]", screen, f"written to the terminal: {self.written()}")
+        try:
+            self.wait_for("int a=")
+            if not records:
+                for keys in ("1", "Enter", "+2", "Enter"):
+                    self.tmux("send-keys", *(["Enter"] if keys == "Enter" else ["-l", keys]))
+            self.wait_for("sum=3;")
+            send()
+            self.wait_for("[status")
+            screen = self.screen()
+            self.assertIn("[status 0]", screen, f"written to the terminal: {self.written()}")
+        finally:
+            # Each run on a terminal of its own, whether it passed or not.
+            self.tearDown()
+            self.new_server()
         # (The first line of the list follows the echo of the closing key.)
-        return re.findall(r"(?:down|up) U\+[0-9A-F]{4}$|end$", screen, re.M)
+        return re.findall(r"(?:down|up) U\+[0-9A-F]{4}$|end$", screen, re.M), screen
 
     def test_a_closing_key_of_several_records_leaves_none_of_them(self):
         """A character beyond the Basic Multilingual Plane is a key record for each UTF-16
@@ -332,11 +337,9 @@ class at_a_console(unittest.TestCase):
         }
         for name, (key, left) in rows.items():
             with self.subTest(name):
-                listed = self.left_after_the_closing_key(
+                listed, _ = self.left_after_the_closing_key(
                     lambda: self.tmux("send-keys", "-l", key + "ls"))
                 self.assertEqual(listed, left + self.TYPEAHEAD + ["end"])
-                self.tearDown()
-                self.new_server()
 
     def test_a_closing_key_after_a_press_that_the_reader_passes_over(self):
         """Under Wine the runtime's reader passes over F5, Esc and Home, which give no
@@ -362,17 +365,15 @@ class at_a_console(unittest.TestCase):
                         self.tmux("send-keys", "-l", key + "ls")
                     else:
                         self.tmux("send-keys", passed_over, key + "ls")
-                listed = self.left_after_the_closing_key(send)
+                listed, _ = self.left_after_the_closing_key(send)
                 self.assertEqual(listed, self.TYPEAHEAD + ["end"])
-                self.tearDown()
-                self.new_server()
 
     def test_an_arrow_that_the_reader_returns_ends_the_dialogue(self):
         """Wine's reader returns an arrow (its first code, 0xE0: α in code page 437), though
         its _kbhit says no key is waiting: the dialogue ends on it all the same, with no key
         typed after it, and leaves nothing."""
-        listed = self.left_after_the_closing_key(lambda: self.tmux("send-keys", "Up"))
-        self.assertIn("sum=3;\u03b1", self.screen())
+        listed, screen = self.left_after_the_closing_key(lambda: self.tmux("send-keys", "Up"))
+        self.assertIn("sum=3;\u03b1", screen)
         self.assertEqual(listed, ["end"])
 
     def test_a_closing_key_whose_records_come_apart(self):
@@ -401,11 +402,9 @@ class at_a_console(unittest.TestCase):
         }
         for name, (key, left) in rows.items():
             with self.subTest(name):
-                listed = self.left_after_the_closing_key(lambda: None,
-                                                         operands + key + typeahead)
+                listed, _ = self.left_after_the_closing_key(lambda: None,
+                                                            operands + key + typeahead)
                 self.assertEqual(listed, left + self.TYPEAHEAD + ["end"])
-                self.tearDown()
-                self.new_server()
 
     def test_a_closing_key_whose_characters_the_terminal_sends_apart(self):
         """A family typed a person at a time, 100 ms apart, which reach Wine's console from
@@ -418,7 +417,7 @@ class at_a_console(unittest.TestCase):
                     time.sleep(0.1)
                 self.tmux("send-keys", "-l", piece)
 
-        self.assertEqual(self.left_after_the_closing_key(send), self.TYPEAHEAD + ["end"])
+        self.assertEqual(self.left_after_the_closing_key(send)[0], self.TYPEAHEAD + ["end"])
 
     def test_a_transcript_redirected_to_a_file_is_whole(self):
         # Keys from the console, the transcript to a file: the operator and closing keys are

@@ -14,9 +14,12 @@
 //   pause:N          N milliseconds before the next record
 //   when-waiting     until the program has taken every record written so far (it waits for
 //                    its next key), and then 200 ms more
+// Once the program has ended, a when-waiting waits no more: the records left are written,
+// and then listed with the rest.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -27,6 +30,7 @@ namespace {
 struct writer_script {
     int count;
     wchar_t** records;
+    std::atomic<bool> program_ended{false};
 };
 
 INPUT_RECORD key_record(bool down, WORD virtual_key, wchar_t unit) {
@@ -71,7 +75,8 @@ DWORD WINAPI write_script(void* parameter) {
             write_records(run);
             run.clear();
             DWORD pending = 1;
-            while (GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &pending) &&
+            while (!script.program_ended &&
+                   GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &pending) &&
                    pending > 0) {
                 Sleep(10);
             }
@@ -101,6 +106,7 @@ int run(const wchar_t* program, writer_script& script) {
         writer = CreateThread(nullptr, 0, write_script, &script, 0, nullptr);
     }
     WaitForSingleObject(process.hProcess, INFINITE);
+    script.program_ended = true;
     DWORD status = 2;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
