@@ -75,25 +75,6 @@ bool followed_by(const records_before_reader& before, DWORD from, const INPUT_RE
     return true;
 }
 
-// The record that the reader returned: the first one it may have returned of those noted
-// before it read, whose followers, all of them, are the first records left now. The reader
-// stops at the first press it returns, so the first such record is the one. None where the
-// reader took none of them (it returned the second code of a two-code key, which it keeps
-// to itself), or more than were noted.
-const INPUT_RECORD* record_returned(const records_before_reader& before, const INPUT_RECORD* left,
-                                    DWORD left_count) {
-    if (before.count == 0 || followed_by(before, 0, left, left_count)) {
-        return nullptr;
-    }
-    for (DWORD taken = 1; taken <= before.count; ++taken) {
-        if (may_be_returned(before.records[taken - 1]) &&
-            followed_by(before, taken, left, left_count)) {
-            return &before.records[taken - 1];
-        }
-    }
-    return nullptr;
-}
-
 void drop_records(HANDLE input, DWORD count) {
     INPUT_RECORD dropped[16];
     while (count > 0) {
@@ -168,6 +149,20 @@ void drop_rest_of_key_after(HANDLE input, char16_t first) {
 }
 
 }  // namespace
+
+const INPUT_RECORD* record_returned(const records_before_reader& before, const INPUT_RECORD* left,
+                                    DWORD left_count) {
+    if (before.count == 0 || followed_by(before, 0, left, left_count)) {
+        return nullptr;
+    }
+    for (DWORD taken = 1; taken <= before.count; ++taken) {
+        if (may_be_returned(before.records[taken - 1]) &&
+            followed_by(before, taken, left, left_count)) {
+            return &before.records[taken - 1];
+        }
+    }
+    return nullptr;
+}
 
 void note_records_before_reader(HANDLE input, int (*reader_has_key)(),
                                 records_before_reader& before) {

@@ -35,4 +35,12 @@ void note_records_before_reader(HANDLE input, int (*reader_has_key)(),
 // the records noted, or more, nothing is dropped.
 void drop_rest_of_key(HANDLE input, const records_before_reader& before);
 
+// The record that the reader returned, of those noted before it read, given the records left
+// after it: the first one it may have returned whose followers, all of them, are the first
+// records left. The reader stops at the first press it returns, so the first such record is
+// the one. None where the reader took none of them (it returned the second code of a
+// two-code key, which it keeps to itself), or more than were noted.
+const INPUT_RECORD* record_returned(const records_before_reader& before, const INPUT_RECORD* left,
+                                    DWORD left_count);
+
 #endif
