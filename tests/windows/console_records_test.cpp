@@ -58,6 +58,7 @@ const returned_case returned_cases[] = {
     // The same key twice: the first of them, which is the one whose followers are left.
     {"the_first_of_two_same_keys", typed(u'q') + typed(u'q'), 1, {}, 0},
     {"none_taken", grinning_face + typeahead, 0, {}, -1},
+    {"none_taken_of_a_press_alone", {key(true, u'q')}, 0, {}, -1},
     {"more_taken_than_noted", f5, 2, grinning_face, -1},
 };
 
