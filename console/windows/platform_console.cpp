@@ -87,15 +87,17 @@ int platform_console::closing_key() {
     // The runtime's reader keeps the second code of a two-code key to itself, and it goes
     // with the process. A character in two halves, or an emoji sequence, is a key record a
     // code unit, and the reader returns one: the records of the rest of the key are dropped,
-    // so that nothing of it is left for the next program.
+    // so that nothing of it is left for the next program. Which record the reader returned
+    // is found from the records pending before it read and those left after.
     if (!from_console_ || input_ended_) {
         return echoed_key();
     }
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    const char16_t first = next_key_press(input);
+    static records_before_reader before;
+    note_records_before_reader(input, _kbhit, before);
     const int code = echoed_key();
     if (code != end_of_input) {
-        drop_rest_of_key(input, first);
+        drop_rest_of_key(input, before);
     }
     return code;
 }

@@ -293,12 +293,38 @@ class at_a_console(unittest.TestCase):
                 self.tearDown()
                 self.new_server()
 
+    TYPEAHEAD = ["down U+006C", "up U+006C", "down U+0073", "up U+0073"]
+
+    def left_after_the_closing_key(self, send, records=()):
+        """Runs Tovrin under PENDING_INPUT, which writes the records given (pending_input.cpp)
+        to the console while it runs; with none, types the operands 1 and 2. Then send()
+        gives the closing key and what follows it. Returns the records that PENDING_INPUT
+        listed once Tovrin had ended, up to "end", and the screen."""
+        folder, program = os.path.split(TOVRIN)
+        self.start(f"cd {shlex.quote(folder)} && {RUNNER} {PENDING_INPUT} {program} "
+                   + " ".join(records))
+        try:
+            self.wait_for("int a=")
+            if not records:
+                for keys in ("1", "Enter", "+2", "Enter"):
+                    self.tmux("send-keys", *(["Enter"] if keys == "Enter" else ["-l", keys]))
+            self.wait_for("sum=3;")
+            send()
+            self.wait_for("[status")
+            screen = self.screen()
+            self.assertIn("[status 0]", screen, f"written to the terminal: {self.written()}")
+        finally:
+            # Each run on a terminal of its own, whether it passed or not.
+            self.tearDown()
+            self.new_server()
+        # (The first line of the list follows the echo of the closing key.)
+        return re.findall(r"(?:down|up) U\+[0-9A-F]{4}$|end$", screen, re.M), screen
+
     def test_a_closing_key_of_several_records_leaves_none_of_them(self):
         """A character beyond the Basic Multilingual Plane is a key record for each UTF-16
         half, and an emoji sequence one for each unit: the runtime's reader takes one. The
         other records of the key are dropped; the keys typed after it stay for the next
         program, whole. PENDING_INPUT lists what is left once Tovrin has ended."""
-        typeahead = ["down U+006C", "up U+006C", "down U+0073", "up U+0073"]
         second_thumbs_up = ["down U+D83D", "up U+D83D", "down U+DC4D", "up U+DC4D"]
         rows = {
             "thumbs_up": ("\U0001F44D", []),
@@ -309,23 +335,89 @@ class at_a_console(unittest.TestCase):
             "thumbs_up_then_thumbs_up": ("\U0001F44D\U0001F44D", second_thumbs_up),
             "plain_q": ("q", []),
         }
-        folder, program = os.path.split(TOVRIN)
         for name, (key, left) in rows.items():
             with self.subTest(name):
-                self.start(f"cd {shlex.quote(folder)} && {RUNNER} {PENDING_INPUT} {program}")
-                self.wait_for("int a=")
-                for keys in ("1", "Enter", "+2", "Enter"):
-                    self.tmux("send-keys", *(["Enter"] if keys == "Enter" else ["-l", keys]))
-                self.wait_for("sum=3;")
-                self.tmux("send-keys", "-l", key + "ls")
-                self.wait_for("[status")
-                screen = self.screen()
-                # (The first record's line follows the echo of the closing key.)
-                listed = re.findall(r"(?:down|up) U\+[0-9A-F]{4}$|^end$", screen, re.M)
-                self.assertIn("[status 0]", screen)
-                self.assertEqual(listed, left + typeahead + ["end"], screen)
-                self.tearDown()
-                self.new_server()
+                listed, _ = self.left_after_the_closing_key(
+                    lambda: self.tmux("send-keys", "-l", key + "ls"))
+                self.assertEqual(listed, left + self.TYPEAHEAD + ["end"])
+
+    def test_a_closing_key_after_a_press_that_the_reader_passes_over(self):
+        """Under Wine the runtime's reader passes over F5, Esc and Home, which give no
+        character, and returns the key after them: the rest of that key is dropped all the
+        same, though the first record pending was the press passed over."""
+        # The press passed over, the key, and how long after the press the key comes: at
+        # once (in the same write) or typed after it. (Wine's console takes an Esc that
+        # comes in one write with a character for Alt with that character.)
+        rows = {
+            "grinning_face_after_f5": ("F5", "\U0001F600", 0),
+            "grinning_face_200_ms_after_f5": ("F5", "\U0001F600", 0.2),
+            "thumbs_up_with_a_skin_tone_200_ms_after_escape":
+                ("Escape", "\U0001F44D\U0001F3FD", 0.2),
+            "flag_after_home": ("Home", "\U0001F1EB\U0001F1F7", 0),
+            "flag_200_ms_after_home": ("Home", "\U0001F1EB\U0001F1F7", 0.2),
+        }
+        for name, (passed_over, key, after) in rows.items():
+            with self.subTest(name):
+                def send():
+                    if after:
+                        self.tmux("send-keys", passed_over)
+                        time.sleep(after)
+                        self.tmux("send-keys", "-l", key + "ls")
+                    else:
+                        self.tmux("send-keys", passed_over, key + "ls")
+                listed, _ = self.left_after_the_closing_key(send)
+                self.assertEqual(listed, self.TYPEAHEAD + ["end"])
+
+    def test_an_arrow_that_the_reader_returns_ends_the_dialogue(self):
+        """Wine's reader returns an arrow (its first code, 0xE0: α in code page 437), though
+        its _kbhit says no key is waiting: the dialogue ends on it all the same, with no key
+        typed after it, and leaves nothing."""
+        listed, screen = self.left_after_the_closing_key(lambda: self.tmux("send-keys", "Up"))
+        self.assertIn("sum=3;\u03b1", screen)
+        self.assertEqual(listed, ["end"])
+
+    def test_a_closing_key_whose_records_come_apart(self):
+        """The records of one key that come apart in time are waited for as a terminal's
+        bytes are (key_waits.hpp): 500 ms for a low half or after a joiner, 50 ms after a
+        whole emoji; a Shift or Ctrl press before the key is no part of it."""
+        operands = ["U+0031", "U+000D", "U+002B", "U+0032", "U+000D", "when-waiting"]
+        typeahead = ["U+006C", "U+0073"]
+        skin_tone = ["down U+D83C", "up U+D83C", "down U+DFFD", "up U+DFFD"]
+        # The records written (pending_input.cpp), and those of the key expected left.
+        rows = {
+            "low_half_100_ms_after_the_high_half": (["U+D83D", "pause:100", "U+DE00"], []),
+            "skin_tones_low_half_100_ms_after_its_high_half":
+                (["U+D83D", "U+DC4D", "U+D83C", "pause:100", "U+DFFD"], []),
+            "person_100_ms_after_a_joiner":
+                (["U+D83D", "U+DC68", "U+200D", "pause:100", "U+D83D", "U+DC69"], []),
+            # Past the 50 ms, a skin tone is a key of its own, as on a terminal.
+            "skin_tone_300_ms_after_a_whole_emoji":
+                (["U+D83D", "U+DC4D", "pause:300", "U+D83C", "U+DFFD"], skin_tone),
+            "shift_down_with_the_emoji": (["shift", "U+D83D", "U+DE00", "up-shift"], []),
+            # (Held longer than a key that the reader may pass over is waited for.)
+            "shift_down_700_ms_before_the_emoji":
+                (["shift", "pause:700", "U+D83D", "U+DE00", "up-shift"], []),
+            "ctrl_down_700_ms_before_the_emoji":
+                (["ctrl", "pause:700", "U+D83D", "U+DE00", "up-ctrl"], []),
+        }
+        for name, (key, left) in rows.items():
+            with self.subTest(name):
+                listed, _ = self.left_after_the_closing_key(lambda: None,
+                                                            operands + key + typeahead)
+                self.assertEqual(listed, left + self.TYPEAHEAD + ["end"])
+
+    def test_a_closing_key_whose_characters_the_terminal_sends_apart(self):
+        """A family typed a person at a time, 100 ms apart, which reach Wine's console from
+        its terminal while Tovrin waits for the next person."""
+        people = ["\U0001F468\u200d", "\U0001F469\u200d", "\U0001F467ls"]
+
+        def send():
+            for at, piece in enumerate(people):
+                if at > 0:
+                    time.sleep(0.1)
+                self.tmux("send-keys", "-l", piece)
+
+        self.assertEqual(self.left_after_the_closing_key(send)[0], self.TYPEAHEAD + ["end"])
 
     def test_a_transcript_redirected_to_a_file_is_whole(self):
         # Keys from the console, the transcript to a file: the operator and closing keys are
