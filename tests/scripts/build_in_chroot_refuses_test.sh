@@ -3,10 +3,13 @@
 # input at once, in one line, before it makes or enters any chroot (so this needs neither
 # root nor a network): an architecture given twice, an unknown one, a --jobs that is no
 # count, an option without its value, and a call without --out or without an architecture.
-# As root, it also shows that a second run with the same cache waits for the first, saying
-# so in one line, and then passes on chroot-tarball's line on why it failed.
+# As root (another user: as root of a user namespace of its own), it also shows that a second
+# run with the same cache waits for the first, saying so in one line, and then passes on
+# chroot-tarball's line on why it failed.
 set -uo pipefail
 script=$1
+# shellcheck source=tests/scripts/as_root.bash
+source "$(dirname "$0")/as_root.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # (Should a refusal be missed, the script goes on to make its chroot: an mmdebstrap that
@@ -41,7 +44,7 @@ refused out_without_a_value 2 "usage: build-in-chroot" --out
 refused cache_without_a_value 2 "usage: build-in-chroot" --out "$work/debs" --cache
 refused inside_without_its_arguments 2 "usage: build-in-chroot" --inside
 
-if ((EUID == 0)); then
+if as_root true 2>/dev/null; then
     # Another run holds the cache for two seconds; this one waits, then goes on (to the
     # mmdebstrap above, which fails).
     mkdir "$work/shared-cache"
@@ -49,7 +52,7 @@ if ((EUID == 0)); then
     holder=$!
     sleep 0.2
     started=$SECONDS
-    bash "$script" --cache "$work/shared-cache" --out "$work/debs" amd64 >"$work/out" 2>&1
+    as_root bash "$script" --cache "$work/shared-cache" --out "$work/debs" amd64 >"$work/out" 2>&1
     waited=$((SECONDS - started))
     wait "$holder"
     # (And chroot-tarball's line on why it failed is passed on, once it has ended.)
@@ -62,6 +65,6 @@ if ((EUID == 0)); then
         echo "ok: waits_for_the_cache: $(head -n 1 "$work/out")"
     fi
 else
-    echo "skipped: waits_for_the_cache (needs root, as build-in-chroot does)"
+    echo "skipped: waits_for_the_cache (needs root, or a user namespace, as build-in-chroot does)"
 fi
 ((failures == 0))

@@ -7,11 +7,14 @@
 # whole, the run ends with the packages in its --out folder; with one fault in the second
 # architecture's install (its library out of its folder, removed by the other's, not
 # installed, or apt failing), it fails in one line that names it. Either way it leaves no
-# mount, and nothing in its temporary folder. Needs root, as build-in-chroot does (exits 77,
-# skipped, otherwise).
+# mount, and nothing in its temporary folder. Runs as root, as build-in-chroot needs: run by
+# another user, as root of a user namespace of its own (exits 77, skipped, where none can be
+# made).
 set -uo pipefail
 script=$1
-((EUID == 0)) || { echo "skipped: build-in-chroot needs root"; exit 77; }
+# shellcheck source=tests/scripts/as_root.bash
+source "$(dirname "$0")/as_root.bash"
+whole_test_as_root "$@"
 # shellcheck source=packaging/judgements.bash
 source "$(dirname "$script")/judgements.bash"
 # shellcheck source=tests/scripts/signalled.bash

@@ -8,11 +8,14 @@
 # end within 15 s, by the signal, saying in one line that it was interrupted, with none of
 # the processes it started (those the test saw below it, and the stand-in's) left running,
 # no tarball or partial file in the cache or its temporary folder, no mount under the test's
-# folder, and no holder of the cache's lock. Needs root, as build-in-chroot does (exits 77,
-# skipped, otherwise).
+# folder, and no holder of the cache's lock. Runs as root, as build-in-chroot needs: run by
+# another user, as root of a user namespace of its own (exits 77, skipped, where none can be
+# made).
 set -uo pipefail
 script=$1
-((EUID == 0)) || { echo "skipped: build-in-chroot needs root"; exit 77; }
+# shellcheck source=tests/scripts/as_root.bash
+source "$(dirname "$0")/as_root.bash"
+whole_test_as_root "$@"
 # shellcheck source=packaging/judgements.bash
 source "$(dirname "$script")/judgements.bash"
 # shellcheck source=tests/scripts/signalled.bash

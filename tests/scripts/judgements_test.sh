@@ -5,6 +5,8 @@
 set -uo pipefail
 # shellcheck source=packaging/judgements.bash
 source "$1"
+# shellcheck source=tests/scripts/as_root.bash
+source "$(dirname "$0")/as_root.bash"
 work=$(mktemp -d)
 # (The holder of the processes' case lasts until it is ended here, on every way out.)
 holder=
@@ -128,13 +130,13 @@ kill "$holder"
 wait "$holder" 2>/dev/null
 holder=
 
-# Mounts, in a mount namespace of this test's own: another mount, made and undone beside the
-# check again and again, is not taken for one of the folder's; one under the folder (whose
-# path holds a space) is.
-if ((EUID == 0)) && unshare --mount true 2>/dev/null; then
+# Mounts, in a mount namespace of this test's own (another user's, in a user namespace of its
+# own too): another mount, made and undone beside the check again and again, is not taken for
+# one of the folder's; one under the folder (whose path holds a space) is.
+if as_root unshare --mount true 2>/dev/null; then
     mkdir -p "$work/mine here/sub" "$work/other"
     # shellcheck disable=SC2016
-    expect mounts_under_a_folder_alone 0 "ok" unshare --mount --propagation private bash -c '
+    expect mounts_under_a_folder_alone 0 "ok" as_root unshare --mount --propagation private bash -c '
         source "$1"
         mine=$2 other=$3
         for _ in {1..40}; do mount -t tmpfs beside "$other"; sleep 0.01; umount "$other"; done &
@@ -149,6 +151,6 @@ if ((EUID == 0)) && unshare --mount true 2>/dev/null; then
         [[ "$seen" == "$mine/sub" ]] || { echo "under the folder, seen: [$seen]"; exit 1; }
         echo ok' _ "$1" "$work/mine here" "$work/other"
 else
-    echo "skipped: mounts_under_a_folder_alone (needs root, for a mount namespace)"
+    echo "skipped: mounts_under_a_folder_alone (needs root, or a user namespace, for a mount namespace)"
 fi
 ((failures == 0))

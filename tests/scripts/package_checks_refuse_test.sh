@@ -3,9 +3,12 @@
 # packaging/check-autopkgtests-go-red refuse what they cannot do, at once and in one line:
 # a wrong call with their usage (exit 2), a user other than root (exit 1), and (for the
 # second, as root) a folder of packages or a testbed tarball that is not there (exit 1),
-# before they touch anything. Run as root, the user other than root is the user nobody.
+# before they touch anything. Run as root, the user other than root is the user nobody; run
+# by another user, root is root of a user namespace of the test's own.
 set -uo pipefail
 source_tree=$1
+# shellcheck source=tests/scripts/as_root.bash
+source "$(dirname "$0")/as_root.bash"
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
@@ -44,15 +47,18 @@ refused chroot_packages_not_root 1 "check-chroot-packages: needs root" \
 refused go_red_wrong_call 2 "usage: check-autopkgtests-go-red" bash "$go_red" "$work"
 refused go_red_not_root 1 "check-autopkgtests-go-red: needs root" \
     as_another_user bash "$go_red" "$work" "$work/testbed.tar"
-if ((EUID == 0)); then
+if as_root true 2>/dev/null; then
     refused go_red_without_packages 1 "no packages in $work/none" \
-        bash "$go_red" "$work/none" "$work/testbed.tar"
+        as_root bash "$go_red" "$work/none" "$work/testbed.tar"
     # (A folder of packages, but a testbed tarball that is missing or empty.)
     mkdir "$work/debs"
     refused go_red_without_a_testbed 1 "no testbed tarball $work/testbed.tar" \
-        bash "$go_red" "$work/debs" "$work/testbed.tar"
+        as_root bash "$go_red" "$work/debs" "$work/testbed.tar"
     : >"$work/empty.tar"
     refused go_red_with_an_empty_testbed 1 "no testbed tarball $work/empty.tar" \
-        bash "$go_red" "$work/debs" "$work/empty.tar"
+        as_root bash "$go_red" "$work/debs" "$work/empty.tar"
+else
+    echo "skipped: go_red_without_packages, _without_a_testbed, _with_an_empty_testbed" \
+        "(need root, or a user namespace)"
 fi
 ((failures == 0))
