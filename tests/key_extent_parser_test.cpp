@@ -3,8 +3,8 @@
 // terminal runs on what a program writes to it. Random strings over the bytes that escape
 // sequences are made of begin with ESC; the key that the grammar takes at their start must
 // end where the parser ends the first sequence: dispatched (its final byte, BEL or ST), cut
-// by CAN (which is then the sequence's last byte), or given up where an ESC begins another
-// (before that ESC).
+// by CAN or SUB (which is then the sequence's last byte), or given up where an ESC begins
+// another (before that ESC).
 //
 // Keys are not a program's output, and some of the grammar's rules are the input side's own.
 // Each is one case of where_the_rules_differ below, with its reason, and docs/testing.md
@@ -317,9 +317,13 @@ expectation expectation_for(std::string_view bytes) {
 
 // Random strings that begin with ESC, over the bytes that escape sequences and control
 // strings are made of, and a few others: an introducer after ESC most of the time, then
-// parameters, intermediates, finals, ESC (often before '\'), BEL, CAN, other controls, DEL,
-// letters and a UTF-8 character.
+// parameters, intermediates, finals, ESC (often before '\'), BEL, CAN, SUB, other controls,
+// NUL, DEL, letters and a UTF-8 character, and now and then a mouse report or a paste's
+// markers.
 class escape_string_source {
+    // Controls, SUB among them (which a terminal takes as CAN), NUL and DEL.
+    static constexpr std::string_view other_controls{"\x01\r\n\t\x1a\x7f\0", 7};
+
 public:
     explicit escape_string_source(unsigned long seed)
         : random_(static_cast<std::mt19937::result_type>(seed)) {}
@@ -406,7 +410,7 @@ private:
                 bytes += cancel_byte;
                 break;
             case 12:
-                bytes += pick("\x01\r\n\t\x7f");
+                bytes += pick(other_controls);
                 break;
             case 13:
                 bytes += "\xc3\xa9";
