@@ -183,8 +183,8 @@ bool is_a_button_press(std::string_view sequence) {
 
 // The bytes as the parser is asked about them, where libvterm 0.1.4 departs from DEC's
 // diagram: APC, PM and SOS, which it does not know, as DCS, which the diagram ends alike (ST,
-// CAN; ESC gives it up); and in those strings BEL, which it takes as ST there, as another
-// control (in the diagram BEL is the string's like any other control but CAN and ESC).
+// CAN or SUB; ESC gives it up); and in those strings BEL, which it takes as ST there, as
+// another control (in the diagram BEL is the string's like any control but CAN, SUB, ESC).
 std::string as_the_parser_knows_it(std::string_view bytes) {
     std::string asked(bytes);
     if (asked.size() < 2) {
@@ -206,7 +206,7 @@ struct expectation {
     enum class kind {
         same_end,          // the key ends where the parser ends the sequence, or neither has
         at_least,          // a rule takes more: the key ends no sooner than the parser's end
-        rule_says_so,      // a rule gives the end (expected_end), where the parser goes on
+        rule_says_so,      // a rule gives the end, where the parser goes on
         left_to_the_rule,  // a rule of the input side that the parser cannot judge
     };
     kind how = kind::same_end;
@@ -262,8 +262,9 @@ std::optional<expectation> where_the_rules_differ(std::string_view bytes,
             return expectation{kind::left_to_the_rule, std::nullopt, "ESC [ [ and one byte"};
         }
         if (bytes.size() > 2 && bytes[2] == 'M') {
-            // X10 and normal mouse reports: three raw bytes after ESC [ M.
-            return expectation{kind::at_least, parsed_end, "ESC [ M and three raw bytes"};
+            // X10 and normal mouse reports: three values after ESC [ M, raw bytes or, in the
+            // UTF-8 kind, characters; after a press, the reports up to its release.
+            return expectation{kind::at_least, parsed_end, "ESC [ M and three values"};
         }
         std::size_t digits = 2;
         while (digits < bytes.size() && is_digit(bytes[digits])) {
@@ -276,8 +277,8 @@ std::optional<expectation> where_the_rules_differ(std::string_view bytes,
         // A byte that has no place in a sequence (a control, DEL, a byte of a UTF-8
         // character) ends the key before it, where a terminal runs the control, drops DEL
         // and goes on: typed after a sequence cut short, it is a key of its own (Enter,
-        // Backspace, Ctrl-C), and it is the next key's. CAN, which a terminal takes as the
-        // sequence's last byte, is such a byte too.
+        // Backspace, Ctrl-C), and it is the next key's. CAN and SUB, which a terminal takes
+        // as the sequence's last byte, are such bytes too.
         for (std::size_t at = 2; at < bytes.size() && (!parsed_end || at < *parsed_end); ++at) {
             if (!has_a_place_in_a_sequence(bytes[at]) && bytes[at] != escape_byte) {
                 return expectation{kind::rule_says_so, at, "a control inside a sequence"};
