@@ -135,8 +135,8 @@ std::optional<parser_end> where_the_parser_ends(std::string_view bytes) {
 
 // Where the grammar ends the key at the bytes' start, fed as a reader feeds it; nothing if it
 // still wants more at their end.
-std::optional<std::size_t> where_the_key_ends(std::string_view bytes) {
-    key_extent key(static_cast<unsigned char>(bytes[0]), key_encoding::utf8);
+std::optional<std::size_t> where_the_key_ends(std::string_view bytes, key_encoding encoding) {
+    key_extent key(static_cast<unsigned char>(bytes[0]), encoding);
     for (std::size_t taken = 1; key.wants_more() && taken < bytes.size(); ++taken) {
         key.add(static_cast<unsigned char>(bytes[taken]));
     }
@@ -476,7 +476,10 @@ TEST(against_libvterm, a_key_ends_where_the_terminals_parser_ends_the_sequence) 
     unsigned long compared = 0;
     for (unsigned long round = 0; round < cases; ++round) {
         const std::string bytes = source.next();
-        const std::optional<std::size_t> ours = where_the_key_ends(bytes);
+        const std::optional<std::size_t> ours = where_the_key_ends(bytes, key_encoding::utf8);
+        // A terminal that does not say that it sends UTF-8 makes the same keys of the bytes.
+        ASSERT_EQ(where_the_key_ends(bytes, key_encoding::undeclared), ours)
+            << testing::PrintToString(bytes) << " with IUTF8 off";
         const expectation expected = expectation_for(bytes);
         const std::string named = testing::PrintToString(bytes) + " (seed " + std::to_string(seed) +
                                   ", case " + std::to_string(round) + "): the key ends at " +
