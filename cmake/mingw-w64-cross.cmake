@@ -14,4 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/${VELMORA_WINE_RUNNER})
+# The programs run through a runner in the build folder, in a Wine prefix there (the build's
+# own, unless WINEPREFIX is set when they run).
+include(${CMAKE_CURRENT_LIST_DIR}/wine_build_runner.cmake)
+velmora_wine_build_runner(${CMAKE_BINARY_DIR}/${VELMORA_WINE_RUNNER}
+                          ${CMAKE_CURRENT_LIST_DIR}/${VELMORA_WINE_RUNNER}
+                          ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/${VELMORA_WINE_RUNNER})
