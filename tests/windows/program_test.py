@@ -276,7 +276,7 @@ class at_a_console(unittest.TestCase):
         self.assertGreater(len(typable), 5)
         for name, keys, transcript, _ in typable:
             with self.subTest(name):
-                self.start(f"{RUNNER} {TOVRIN}")
+                self.start(f"{shlex.quote(RUNNER)} {shlex.quote(TOVRIN)}")
                 self.wait_for("int a=")
                 for key in keys.decode("ascii"):
                     special = {"\r": "Enter", "\n": "C-j"}.get(key)
@@ -301,7 +301,8 @@ class at_a_console(unittest.TestCase):
         gives the closing key and what follows it. Returns the records that PENDING_INPUT
         listed once Tovrin had ended, up to "end", and the screen."""
         folder, program = os.path.split(TOVRIN)
-        self.start(f"cd {shlex.quote(folder)} && {RUNNER} {PENDING_INPUT} {program} "
+        self.start(f"cd {shlex.quote(folder)} && {shlex.quote(RUNNER)} "
+                   f"{shlex.quote(PENDING_INPUT)} {shlex.quote(program)} "
                    + " ".join(records))
         try:
             self.wait_for("int a=")
@@ -424,7 +425,7 @@ class at_a_console(unittest.TestCase):
         # echoed into the file like the rest, not to the console by the runtime's reader.
         with tempfile.TemporaryDirectory() as folder:
             transcript = os.path.join(folder, "transcript.txt")
-            self.start(f"{RUNNER} {TOVRIN} > {transcript}")
+            self.start(f"{shlex.quote(RUNNER)} {shlex.quote(TOVRIN)} > {shlex.quote(transcript)}")
             deadline = time.monotonic() + DEADLINE
             while not os.path.exists(transcript) or os.path.getsize(transcript) < 6:
                 if "[status" in self.screen() or time.monotonic() > deadline:
@@ -442,7 +443,7 @@ class at_a_console(unittest.TestCase):
         # Keys from a pipe, the transcript to the console: every key, the operator and the
         # closing key included, comes from the pipe. The console's reader would wait for a
         # key that nobody types there.
-        self.start(f"printf '12\\r+3\\rq' | {RUNNER} {TOVRIN}")
+        self.start(f"printf '12\\r+3\\rq' | {shlex.quote(RUNNER)} {shlex.quote(TOVRIN)}")
         self.wait_for("[status")
         shown = [line.rstrip() for line in self.screen().splitlines() if line.strip()]
         self.assertEqual(shown, ["int a=12;", "char x='+';", "int b=3;", "sum=15;q[status 0]"])
