@@ -14,6 +14,7 @@
 #include "joining_class.hpp"
 #include "support/first_key.hpp"
 #include "support/key_streams.hpp"
+#include "support/utf8_path.hpp"
 
 namespace {
 
@@ -471,7 +472,7 @@ TEST(key_extent_of_a_paste_near_its_cap, ends_there_whole_and_wants_no_byte_past
 // byte further. Those that begin with an ASCII character (the keycaps) are left out: that
 // character is a key at once, as a letter with a combining accent is.
 TEST(key_extent_of_every_emoji_sequence, is_the_whole_sequence_and_not_one_byte_further) {
-    std::ifstream test_file(EMOJI_TEST_FILE);
+    std::ifstream test_file(utf8_path(EMOJI_TEST_FILE));
     if (!test_file) {
         GTEST_SKIP() << "no " << EMOJI_TEST_FILE << " (Debian's unicode-data)";
     }
@@ -498,7 +499,7 @@ TEST(key_extent_of_every_emoji_sequence, is_the_whole_sequence_and_not_one_byte_
 // The lookup finds each range of the committed table at both of its ends, and nothing just
 // outside it that the table does not hold: the first range and the last included.
 TEST(joining_class_of_each_range_of_the_table, is_its_class_at_both_ends_and_not_beyond) {
-    std::ifstream table(JOINING_CLASS_TABLE);
+    std::ifstream table(utf8_path(JOINING_CLASS_TABLE));
     const std::map<std::string, joining_class> classes{
         {"extend", joining_class::extend},
         {"zwj", joining_class::zwj},

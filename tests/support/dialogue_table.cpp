@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "utf8_path.hpp"
+
 namespace {
 
 int hex_digit(char c) {
@@ -60,7 +62,7 @@ std::string unescape(std::string_view text) {
 }  // namespace
 
 std::vector<scripted_dialogue> load_dialogue_table(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file(utf8_path(path));
     if (!file) {
         throw std::runtime_error("cannot read " + path);
     }
