@@ -164,12 +164,14 @@ const key_case key_cases[] = {
     {"urxvt_mouse_report", "\x1b[32;12;5Mls", 10},
     // A click is one key: a button's press goes on through the reports after it (motion
     // while it is held, other buttons) up to a release report, of that button where the
-    // report says which; a release, a motion or a wheel report alone is whole.
+    // report says which; a release, a motion or a wheel report alone is whole. Buttons 8 to
+    // 11 (a mouse's back and forward buttons, codes 128 to 131) click as the first three do.
     {"x10_click", "\x1b[M !!\x1b[M#!!ls", 12},
     {"x10_press_then_a_letter", "\x1b[M !!ls", 6},
     {"x10_release_alone", "\x1b[M#!!\x1b[M#!!", 6},
     {"x10_wheel_alone", "\x1b[M`!!\x1b[M#!!", 6},
-    {"x10_extra_button_alone", "\x1b[M\xa0!!\x1b[M#!!", 6},
+    {"x10_extra_button_click", "\x1b[M\xa0!!\x1b[M#!!ls", 12},
+    {"x10_button_11_click", "\x1b[M\xa3!!\x1b[M#!!ls", 12},
     {"x10_motion_alone", "\x1b[MC!!\x1b[M#!!", 6},
     {"x10_motion_with_a_button_held", "\x1b[M@!!\x1b[M#!!", 6},
     {"x10_drag", "\x1b[M !!\x1b[M@\"!\x1b[M#\"!ls", 18},
@@ -177,6 +179,12 @@ const key_case key_cases[] = {
     {"sgr_click_ends_at_its_own_button_s_release", "\x1b[<0;1;1M\x1b[<2;1;1m\x1b[<0;1;1mls", 27},
     {"sgr_release_alone", "\x1b[<0;12;5m\x1b[<0;12;5mls", 10},
     {"sgr_wheel_alone", "\x1b[<64;12;5M\x1b[<0;12;5mls", 11},
+    {"sgr_wheel_left_alone", "\x1b[<66;12;5M\x1b[<0;12;5mls", 11},
+    {"sgr_extra_button_click", "\x1b[<128;12;5M\x1b[<128;12;5mls", 24},
+    {"sgr_extra_button_click_ends_at_its_own_release", "\x1b[<128;1;1M\x1b[<0;1;1m\x1b[<128;1;1mls",
+     31},
+    {"sgr_first_button_click_ends_not_at_an_extra_button_s_release",
+     "\x1b[<0;1;1M\x1b[<128;1;1m\x1b[<0;1;1mls", 29},
     {"sgr_motion_alone", "\x1b[<35;12;5M\x1b[<0;12;5mls", 11},
     {"urxvt_click", "\x1b[32;12;5M\x1b[35;12;5Mls", 20},
     {"urxvt_release_alone", "\x1b[35;12;5M\x1b[35;12;5Mls", 10},
@@ -309,6 +317,7 @@ const goes_on_case goes_on_cases[] = {
     {"sgr_release", "\x1b[<0;12;5m", key_goes_on::ended},
     {"sgr_motion", "\x1b[<32;12;5M", key_goes_on::ended},
     {"sgr_wheel_down", "\x1b[<65;12;5M", key_goes_on::ended},
+    {"sgr_extra_button_press", "\x1b[<129;12;5M", key_goes_on::held},
     {"urxvt_press", "\x1b[32;12;5M", key_goes_on::held},
     {"escape_after_a_press", "\x1b[<0;12;5M\x1b", key_goes_on::may},
     {"inside_a_report_after_a_press", "\x1b[<0;12;5M\x1b[<0;1", key_goes_on::must},

@@ -371,6 +371,9 @@ const click_case clicks[] = {
     {"urxvt", "\x1b[32;10;5M", "\x1b[35;10;5M"},
     {"utf8", "\x1b[M \xc2\x84%", "\x1b[M#\xc2\x84%"},
     {"sgr_right_button", "\x1b[<2;10;5M", "\x1b[<2;10;5m"},
+    // A mouse's back button, button 8, as xterm reports it.
+    {"sgr_button_8", "\x1b[<128;10;5M", "\x1b[<128;10;5m"},
+    {"normal_button_8", "\x1b[M\xa0*%", "\x1b[M#*%"},
 };
 
 class closing_click_at_a_terminal : public testing::TestWithParam<click_case> {};
