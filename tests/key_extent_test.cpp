@@ -201,6 +201,15 @@ const key_case key_cases[] = {
     {"utf8_mouse_click", "\x1b[M \xc2\x84%\x1b[M#\xc2\x84%ls", 14},
     {"raw_lead_byte_then_a_raw_row", "\x1b[M#\xc5!ls", 6},
     {"raw_lead_byte_as_the_row", "\x1b[M#!\xc5ls", 6},
+    // Without mode 1005, a far column's byte and a row's byte that read as one character: an
+    // ESC where the row is due is the next report's, and the report was three raw bytes.
+    {"raw_far_column_click", "\x1b[M \xc3\x90\x1b[M#\xc3\x90ls", 13},
+    {"raw_far_column_of_a_three_byte_lead_click", "\x1b[M \xe3\x90\x1b[M#\xe3\x90ls", 13},
+    {"raw_far_column_press_then_an_arrow", "\x1b[M \xc3\x90\x1b[Als", 6},
+    {"raw_far_column_release_then_an_arrow", "\x1b[M#\xc3\x90\x1b[Als", 6},
+    {"raw_escape_for_a_column", "\x1b[M \x1b!ls", 6},
+    {"raw_escape_for_a_row_after_a_far_column", "\x1b[M \xc3\x1bls", 6},
+    {"utf8_button_and_column_then_an_escape", "\x1b[M\xc2\x80\xc3\x90\x1b[Als", 7},
     // '$' is a final byte only after digits alone (rxvt's); elsewhere an intermediate byte.
     {"rxvt_shift_f11", "\x1b[23$ls", 5},
     {"decrpm_reply_of_a_private_mode", "\x1b[?2004;2$yls", 11},

@@ -253,6 +253,9 @@ const typeahead_case keys_before_typeahead[] = {
     {"utf8_mouse_column_100", "\x1b[M#\xc2\x84%"},
     {"utf8_mouse_column_230_row_100", "\x1b[M#\xc4\x86\xc2\x84"},
     {"utf8_mouse_click", "\x1b[M \xc2\x84%\x1b[M#\xc2\x84%"},
+    // Without mode 1005, at a column and row that read as one character, the release goes
+    // with the press; its own row then takes the byte typed after it.
+    {"raw_far_column_click", "\x1b[M \xc3\x90\x1b[M#\xc3\x90", "s"},
     // Replies with intermediate bytes, and rxvt's '$' after digits alone.
     {"decrpm_reply_of_a_private_mode", "\x1b[?2004;2$y"},
     {"decrpm_reply_of_an_ansi_mode", "\x1b[4;2$y"},

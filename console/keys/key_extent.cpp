@@ -295,6 +295,7 @@ void key_extent::add_to_csi_entry(unsigned char byte) {
         keep_taken();
         state_ = state::mouse_report_values;
         report_values_left_ = 3;  // the button and the two coordinates
+        report_bytes_ = 0;
         value_continuations_left_ = 0;
     } else if (is_private_marker(byte)) {
         keep_taken();
@@ -365,6 +366,18 @@ void key_extent::csi_dispatch(unsigned char final_byte) {
 // character where its lead byte says so. A lead byte that no continuation byte follows is a
 // value of its own, a raw byte: the byte after it is the next value.
 void key_extent::add_to_mouse_report(unsigned char byte) {
+    if (byte == escape && report_values_left_ < 3 && report_bytes_ >= 3) {
+        // No value of the UTF-8 kind is an ESC: where one is due after three bytes of values,
+        // they were raw bytes (a far column's and the row's, read as one character), and the
+        // ESC begins what comes after the report, a click's release among others.
+        value_continuations_left_ = 0;
+        mouse_report_complete(report_code_, false, false, taken_ - 1);
+        if (state_ == state::mouse_button_held) {
+            add_while_held(byte);
+        }
+        return;
+    }
+    ++report_bytes_;
     if (value_continuations_left_ > 0) {
         if (is_continuation(byte)) {
             keep_taken();
