@@ -163,12 +163,14 @@ const key_case key_cases[] = {
     {"urxvt_mouse_report", "\x1b[32;12;5Mls", 10},
     // A click is one key: a button's press goes on through the reports after it (motion
     // while it is held, other buttons) up to a release report, of that button where the
-    // report says which; a release, a motion or a wheel report alone is whole.
+    // report says which; a release, a motion or a wheel report alone is whole. Buttons 8 to
+    // 11 (a mouse's back and forward buttons, codes 128 to 131) click as the first three do.
     {"x10_click", "\x1b[M !!\x1b[M#!!ls", 12},
     {"x10_press_then_a_letter", "\x1b[M !!ls", 6},
     {"x10_release_alone", "\x1b[M#!!\x1b[M#!!", 6},
     {"x10_wheel_alone", "\x1b[M`!!\x1b[M#!!", 6},
-    {"x10_extra_button_alone", "\x1b[M\xa0!!\x1b[M#!!", 6},
+    {"x10_extra_button_click", "\x1b[M\xa0!!\x1b[M#!!ls", 12},
+    {"x10_button_11_click", "\x1b[M\xa3!!\x1b[M#!!ls", 12},
     {"x10_motion_alone", "\x1b[MC!!\x1b[M#!!", 6},
     {"x10_motion_with_a_button_held", "\x1b[M@!!\x1b[M#!!", 6},
     {"x10_drag", "\x1b[M !!\x1b[M@\"!\x1b[M#\"!ls", 18},
@@ -176,6 +178,12 @@ const key_case key_cases[] = {
     {"sgr_click_ends_at_its_own_button_s_release", "\x1b[<0;1;1M\x1b[<2;1;1m\x1b[<0;1;1mls", 27},
     {"sgr_release_alone", "\x1b[<0;12;5m\x1b[<0;12;5mls", 10},
     {"sgr_wheel_alone", "\x1b[<64;12;5M\x1b[<0;12;5mls", 11},
+    {"sgr_wheel_left_alone", "\x1b[<66;12;5M\x1b[<0;12;5mls", 11},
+    {"sgr_extra_button_click", "\x1b[<128;12;5M\x1b[<128;12;5mls", 24},
+    {"sgr_extra_button_click_ends_at_its_own_release", "\x1b[<128;1;1M\x1b[<0;1;1m\x1b[<128;1;1mls",
+     31},
+    {"sgr_first_button_click_ends_not_at_an_extra_button_s_release",
+     "\x1b[<0;1;1M\x1b[<128;1;1m\x1b[<0;1;1mls", 29},
     {"sgr_motion_alone", "\x1b[<35;12;5M\x1b[<0;12;5mls", 11},
     {"urxvt_click", "\x1b[32;12;5M\x1b[35;12;5Mls", 20},
     {"urxvt_release_alone", "\x1b[35;12;5M\x1b[35;12;5Mls", 10},
@@ -192,6 +200,15 @@ const key_case key_cases[] = {
     {"utf8_mouse_click", "\x1b[M \xc2\x84%\x1b[M#\xc2\x84%ls", 14},
     {"raw_lead_byte_then_a_raw_row", "\x1b[M#\xc5!ls", 6},
     {"raw_lead_byte_as_the_row", "\x1b[M#!\xc5ls", 6},
+    // Without mode 1005, a far column's byte and a row's byte that read as one character: an
+    // ESC where the row is due is the next report's, and the report was three raw bytes.
+    {"raw_far_column_click", "\x1b[M \xc3\x90\x1b[M#\xc3\x90ls", 13},
+    {"raw_far_column_of_a_three_byte_lead_click", "\x1b[M \xe3\x90\x1b[M#\xe3\x90ls", 13},
+    {"raw_far_column_press_then_an_arrow", "\x1b[M \xc3\x90\x1b[Als", 6},
+    {"raw_far_column_release_then_an_arrow", "\x1b[M#\xc3\x90\x1b[Als", 6},
+    {"raw_escape_for_a_column", "\x1b[M \x1b!ls", 6},
+    {"raw_escape_for_a_row_after_a_far_column", "\x1b[M \xc3\x1bls", 6},
+    {"utf8_button_and_column_then_an_escape", "\x1b[M\xc2\x80\xc3\x90\x1b[Als", 7},
     // '$' is a final byte only after digits alone (rxvt's); elsewhere an intermediate byte.
     {"rxvt_shift_f11", "\x1b[23$ls", 5},
     {"decrpm_reply_of_a_private_mode", "\x1b[?2004;2$yls", 11},
@@ -303,6 +320,7 @@ const goes_on_case goes_on_cases[] = {
     {"sgr_release", "\x1b[<0;12;5m", key_goes_on::ended},
     {"sgr_motion", "\x1b[<32;12;5M", key_goes_on::ended},
     {"sgr_wheel_down", "\x1b[<65;12;5M", key_goes_on::ended},
+    {"sgr_extra_button_press", "\x1b[<129;12;5M", key_goes_on::held},
     {"urxvt_press", "\x1b[32;12;5M", key_goes_on::held},
     {"escape_after_a_press", "\x1b[<0;12;5M\x1b", key_goes_on::may},
     {"inside_a_report_after_a_press", "\x1b[<0;12;5M\x1b[<0;1", key_goes_on::must},

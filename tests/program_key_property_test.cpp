@@ -134,11 +134,12 @@ private:
     }
 
     // A click: a button's press, motion while it is held, perhaps, and its release, in one
-    // of the kinds of report.
+    // of the kinds of report. The buttons are the first three and 8 to 11 (a mouse's back
+    // and forward buttons, codes 128 to 131).
     drawn_key click() {
         const int column = 1 + static_cast<int>(below(300));
         const int row = 1 + static_cast<int>(below(100));
-        const int button = static_cast<int>(below(3));
+        const int button = one_of({0, 1, 2, 128, 129, 130, 131});
         const std::string sgr_place = ";" + std::to_string(column) + ";" + std::to_string(row);
         const std::string urxvt_place = sgr_place + "M";
         const bool drags = below(3) == 0;

@@ -254,6 +254,9 @@ const typeahead_case keys_before_typeahead[] = {
     {"utf8_mouse_column_100", "\x1b[M#\xc2\x84%"},
     {"utf8_mouse_column_230_row_100", "\x1b[M#\xc4\x86\xc2\x84"},
     {"utf8_mouse_click", "\x1b[M \xc2\x84%\x1b[M#\xc2\x84%"},
+    // Without mode 1005, at a column and row that read as one character, the release goes
+    // with the press; its own row then takes the byte typed after it.
+    {"raw_far_column_click", "\x1b[M \xc3\x90\x1b[M#\xc3\x90", "s"},
     // Replies with intermediate bytes, and rxvt's '$' after digits alone.
     {"decrpm_reply_of_a_private_mode", "\x1b[?2004;2$y"},
     {"decrpm_reply_of_an_ansi_mode", "\x1b[4;2$y"},
@@ -372,6 +375,9 @@ const click_case clicks[] = {
     {"urxvt", "\x1b[32;10;5M", "\x1b[35;10;5M"},
     {"utf8", "\x1b[M \xc2\x84%", "\x1b[M#\xc2\x84%"},
     {"sgr_right_button", "\x1b[<2;10;5M", "\x1b[<2;10;5m"},
+    // A mouse's back button, button 8, as xterm reports it.
+    {"sgr_button_8", "\x1b[<128;10;5M", "\x1b[<128;10;5m"},
+    {"normal_button_8", "\x1b[M\xa0*%", "\x1b[M#*%"},
 };
 
 class closing_click_at_a_terminal : public testing::TestWithParam<click_case> {};

@@ -19,12 +19,16 @@ static_assert(paste_end_marker.size() == key_extent::most_bytes_wanted);
 constexpr long largest_parameter = 99999;
 
 // A mouse report's button code, as xterm gives it: the button in its low bits (3 where a
-// release does not say which), a bit for motion, and bits for the wheel and the extra
-// buttons. X10, normal and urxvt reports add 32 to each value; SGR reports do not.
+// release does not say which), a bit for motion, a bit for the wheel (buttons 4 to 7, which
+// are never released), and a bit for buttons 8 to 11 (a mouse's back and forward buttons,
+// pressed and released as the first three are). X10, normal and urxvt reports add 32 to
+// each value; SGR reports do not.
 constexpr long button_bits = 0x03;
 constexpr long release_button = 0x03;
 constexpr long motion_bit = 0x20;
-constexpr long wheel_bits = 0x40 | 0x80;
+constexpr long wheel_bit = 0x40;
+constexpr long extra_buttons_bit = 0x80;
+constexpr long which_button = button_bits | extra_buttons_bit;
 constexpr long report_offset = 32;
 
 // A parameter byte of an escape sequence: a digit, ':', ';', '<', '=', '>' or '?'.
@@ -306,6 +310,7 @@ void key_extent::add_to_csi_entry(unsigned char byte) {
         keep_taken();
         state_ = state::mouse_report_values;
         report_values_left_ = 3;  // the button and the two coordinates
+        report_bytes_ = 0;
         value_continuations_left_ = 0;
     } else if (is_private_marker(byte)) {
         keep_taken();
@@ -376,6 +381,18 @@ void key_extent::csi_dispatch(unsigned char final_byte) {
 // character where its lead byte says so. A lead byte that no continuation byte follows is a
 // value of its own, a raw byte: the byte after it is the next value.
 void key_extent::add_to_mouse_report(unsigned char byte) {
+    if (byte == escape && report_values_left_ < 3 && report_bytes_ >= 3) {
+        // No value of the UTF-8 kind is an ESC: where one is due after three bytes of values,
+        // they were raw bytes (a far column's and the row's, read as one character), and the
+        // ESC begins what comes after the report, a click's release among others.
+        value_continuations_left_ = 0;
+        mouse_report_complete(report_code_, false, false, taken_ - 1);
+        if (state_ == state::mouse_button_held) {
+            add_while_held(byte);
+        }
+        return;
+    }
+    ++report_bytes_;
     if (value_continuations_left_ > 0) {
         if (is_continuation(byte)) {
             keep_taken();
@@ -413,23 +430,23 @@ void key_extent::report_value_complete(char32_t value, std::size_t report_end) {
     }
 }
 
-// A press of a button (not a motion, the wheel or an extra button) goes on until the
-// button's release; every report after it up to then is the click's; a release, motion or
-// wheel report alone is whole. Only an SGR report says which button a release is of.
+// A press of a button (not a motion or the wheel) goes on until the button's release; every
+// report after it up to then is the click's; a release, motion or wheel report alone is
+// whole. Only an SGR report says which button a release is of.
 void key_extent::mouse_report_complete(long code, bool release_final, bool sgr,
                                        std::size_t report_end) {
     const bool release =
-        sgr ? release_final : (code & (button_bits | motion_bit | wheel_bits)) == release_button;
+        sgr ? release_final : (code & (which_button | motion_bit | wheel_bit)) == release_button;
     length_ = report_end;
     if (button_held_) {
-        const bool ends_click = release && (!sgr || (code & button_bits) == held_button_);
+        const bool ends_click = release && (!sgr || (code & which_button) == held_button_);
         state_ = ends_click || length_ >= longest_click ? state::ground : state::mouse_button_held;
         return;
     }
-    if (!release && (code & (motion_bit | wheel_bits)) == 0 &&
-        (code & button_bits) != release_button) {
+    if (!release && (code & (motion_bit | wheel_bit)) == 0 &&
+        (code & which_button) != release_button) {
         button_held_ = true;
-        held_button_ = code & button_bits;
+        held_button_ = code & which_button;
         state_ = state::mouse_button_held;
     } else {
         state_ = state::ground;

@@ -204,9 +204,11 @@ private:
     bool colon_seen_ = false;
     // How much of the paste's end marker has been seen.
     std::size_t end_marker_seen_ = 0;
-    // The mouse report's values still to come, the continuation bytes that the value under
-    // way still owes, its lead byte and its bits so far, and its first value (the button's).
+    // The mouse report's values still to come, how many bytes its values have had, the
+    // continuation bytes that the value under way still owes, its lead byte and its bits so
+    // far, and its first value (the button's).
     std::size_t report_values_left_ = 0;
+    std::size_t report_bytes_ = 0;
     std::size_t value_continuations_left_ = 0;
     unsigned char value_lead_ = 0;
     char32_t value_ = 0;
