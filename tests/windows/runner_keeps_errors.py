@@ -31,7 +31,7 @@ def run(runner, program, *arguments):
 def kept_lines(runner, writer, status):
     """The lines of standard error that the runner keeps of a program that exits so."""
     done = run(runner, writer, str(status), ERR_LINE, OWN_LINE)
-    lines = done.stderr.decode("latin-1").replace("\r\n", "\n").splitlines()
+    lines = os.fsdecode(done.stderr).replace("\r\n", "\n").splitlines()
     return done.returncode, [line for line in lines if not line.startswith("run-under-wine:")]
 
 
@@ -41,7 +41,7 @@ def main(runner, tovrin, work, writer):
     alone = os.path.join(work, "Tovrin.exe")
     shutil.copy(tovrin, alone)
     failed = run(runner, alone)
-    errors = failed.stderr.decode("latin-1")
+    errors = os.fsdecode(failed.stderr)  # (the runner names the path as the file system has it)
     ok = (failed.returncode != 0 and
           ":err:module:import_dll Library Velmora.dll" in errors and
           f"run-under-wine: {alone} exited with status {failed.returncode} under Wine"
