@@ -157,7 +157,8 @@ bool has_a_place_in_a_sequence(char byte) {
 
 // Whether a whole control sequence is a mouse report of a button's press, in SGR's form
 // (ESC [ < b ; x ; y M) or urxvt's (ESC [ b ; x ; y M, each value 32 more): no release (SGR's
-// final byte m, or the others' button 3), no motion, no wheel or extra button.
+// final byte m, or the others' button 3), no motion, no wheel. The extra buttons (8 to 11,
+// codes 128 to 131) are pressed and released as the first three are.
 bool is_a_button_press(std::string_view sequence) {
     if (sequence.size() < 3 || sequence.back() != 'M') {
         return false;
@@ -177,7 +178,7 @@ bool is_a_button_press(std::string_view sequence) {
         }
     }
     code -= sgr ? 0 : 32;
-    constexpr long motion_or_wheel = 0x20 | 0x40 | 0x80;
+    constexpr long motion_or_wheel = 0x20 | 0x40;
     return separators == 2 && (code & motion_or_wheel) == 0 && (code & 0x03) != 0x03;
 }
 
