@@ -347,6 +347,10 @@ const goes_on_case goes_on_cases[] = {
     // After a press, a paste's start marker is no report: it ends the click, and begins
     // the next key.
     {"paste_start_after_a_press", "\x1b[<0;12;5M\x1b[200~", key_goes_on::ended},
+    // After a press, ESC and any byte but '[' begin no report: the click has ended there.
+    {"osc_introducer_after_a_press", "\x1b[<0;12;5M\x1b]", key_goes_on::ended},
+    {"escape_twice_after_a_press", "\x1b[<0;12;5M\x1b\x1b", key_goes_on::ended},
+    {"escape_o_after_a_press", "\x1b[<0;12;5M\x1bO", key_goes_on::ended},
     {"utf8_mouse_value_begun", "\x1b[M#\xc2", key_goes_on::must},
     {"rxvt_dollar_after_digits", "\x1b[23$", key_goes_on::ended},
     {"dollar_after_a_parameter_list", "\x1b[4;2$", key_goes_on::must},
