@@ -37,6 +37,16 @@ std::string repeated(const std::string& bytes, int times) {
     return out;
 }
 
+// A click of exactly `length` bytes: a press, then motion reports with the button held, the
+// last of them with its row padded with zeros so that it ends at `length` (from 16 on).
+std::string click_of_length(std::size_t length) {
+    std::string click = "\x1b[M !!";
+    while (length - click.size() >= 20) {
+        click += "\x1b[<32;1;1M";
+    }
+    return click + "\x1b[<32;1;" + std::string(length - click.size() - 10, '0') + "1M";
+}
+
 // A thumbs up with more skin tones after it than any key is taken with.
 std::string thumbs_up_with_skin_tones(int tones) {
     std::string key = thumbs_up;
@@ -192,6 +202,22 @@ const key_case key_cases[] = {
     {"press_then_alt_x", "\x1b[<0;12;5M\x1bxls", 10},
     {"presses_without_end_stop_at_the_longest_click", repeated("\x1b[M !!", 1000),
      (key_extent::longest_click + 5) / 6 * 6},
+    {"click_whose_report_ends_at_the_longest_click",
+     click_of_length(key_extent::longest_click) + "\x1b[<32;1;1M\x1b[M#!!ls",
+     key_extent::longest_click},
+    // While a button is held: a wheel report whose low bits are 3 (wheel right) is no
+    // release; a raw lead byte as the row ends the press at the byte after it, which may
+    // begin the next report; keypad Enter (ESC O M) is no report; the release of a press
+    // made with Control held has Control in its code too.
+    {"press_then_wheel_right_then_its_release", "\x1b[M !!\x1b[Mc!!\x1b[M#!!ls", 18},
+    {"press_with_a_raw_lead_byte_as_its_row_then_its_release", "\x1b[M !\xc5\x1b[M#!!ls", 12},
+    {"press_then_keypad_enter", "\x1b[<0;12;5M\x1bOM#!!", 10},
+    {"sgr_click_with_control_held", "\x1b[<16;1;1M\x1b[<16;1;1m\x1b[<0;1;1Mls", 20},
+    // What is no press: a report of no button (low bits 3) with M, four parameters, or a
+    // private marker after a parameter.
+    {"sgr_report_of_no_button_alone", "\x1b[<3;1;1M\x1b[<0;1;1mls", 9},
+    {"four_parameters_make_no_report", "\x1b[<0;1;1;1M\x1b[<0;1;1mls", 11},
+    {"private_marker_after_a_parameter_makes_no_report", "\x1b[3?;1;1M\x1b[35;1;1Mls", 9},
     // The UTF-8 mouse: each value a character where its lead byte says so; a lead byte that
     // no continuation byte follows is a raw byte of the X10 and normal kinds.
     {"utf8_mouse_column_100", "\x1b[M#\xc2\x84%ls", 7},
@@ -214,6 +240,8 @@ const key_case key_cases[] = {
     {"decrpm_reply_of_a_private_mode", "\x1b[?2004;2$yls", 11},
     {"decrpm_reply_of_an_ansi_mode", "\x1b[4;2$yls", 7},
     {"dollar_with_no_digits_is_an_intermediate", "\x1b[$yls", 4},
+    {"dollar_after_a_private_marker_is_an_intermediate", "\x1b[?2$yls", 6},
+    {"dollar_after_subparameters_is_an_intermediate", "\x1b[1:2$yls", 7},
     {"space_intermediate", "\x1b[2 qls", 5},
     // Sequences out of the parser's order still end at their final byte.
     {"private_marker_after_a_parameter", "\x1b[1;2?5~ls", 8},
@@ -328,6 +356,13 @@ const goes_on_case goes_on_cases[] = {
     {"sgr_click_whole", "\x1b[<0;12;5M\x1b[<0;12;5m", key_goes_on::ended},
     {"sgr_press_after_another_button_s_release", "\x1b[<0;12;5M\x1b[<2;12;5m", key_goes_on::held},
     {"after_a_report_inside_a_click", "\x1b[M !!\x1b[M@!!", key_goes_on::held},
+    // After a press, a paste's start marker is no report: it ends the click, and begins
+    // the next key.
+    {"paste_start_after_a_press", "\x1b[<0;12;5M\x1b[200~", key_goes_on::ended},
+    // After a press, ESC and any byte but '[' begin no report: the click has ended there.
+    {"osc_introducer_after_a_press", "\x1b[<0;12;5M\x1b]", key_goes_on::ended},
+    {"escape_twice_after_a_press", "\x1b[<0;12;5M\x1b\x1b", key_goes_on::ended},
+    {"escape_o_after_a_press", "\x1b[<0;12;5M\x1bO", key_goes_on::ended},
     {"utf8_mouse_value_begun", "\x1b[M#\xc2", key_goes_on::must},
     {"rxvt_dollar_after_digits", "\x1b[23$", key_goes_on::ended},
     {"dollar_after_a_parameter_list", "\x1b[4;2$", key_goes_on::must},

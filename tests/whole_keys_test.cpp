@@ -107,6 +107,15 @@ const std::string family =
 const std::string flag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";
 const std::string paste = "\x1b[200~echo two\r\x1b[201~";
 
+// A button's press and so many motion reports with it held, as a drag sends them.
+std::string drag_of(int motions) {
+    std::string drag = "\x1b[M !!";
+    for (int motion = 0; motion < motions; ++motion) {
+        drag += "\x1b[M@!!";
+    }
+    return drag;
+}
+
 struct left_case {
     const char* name;
     std::vector<paced_terminal::piece> pieces;
@@ -177,6 +186,10 @@ const left_case left_cases[] = {
     {"press_then_an_arrow", {{0, "\x1b[<0;12;5M\x1b[Als"}}, "ls"},
     {"press_then_a_sequence_of_the_longest",
      {{0, "\x1b[<0;12;5M\x1b[" + std::string(100, '1') + "ls"}},
+     std::string(100 - (key_extent::longest_sequence - 2), '1') + "ls"},
+    // The same after a drag of many reports, longer than the bytes the reader keeps at once.
+    {"drag_then_a_sequence_of_the_longest",
+     {{0, drag_of(40) + "\x1b[" + std::string(100, '1') + "ls"}},
      std::string(100 - (key_extent::longest_sequence - 2), '1') + "ls"},
     // After a press, a sequence read to its cap to tell that it is no report: every byte of
     // it begins the next key, a paste here.

@@ -1,8 +1,10 @@
 # cmake -P check_uninstall.cmake: the uninstall target removes what the install wrote, and
-# nothing else. Into a prefix (its path with a space and a letter beyond ASCII) that holds a
-# file of its own in a folder the install also uses, and an empty folder of its own that the
-# install puts files in, the tree is installed, installed again over itself (which makes no
-# folder), and uninstalled: exactly the prefix's own folders and file are left. Into a prefix
+# nothing else. Into a prefix (its path with a space, a letter beyond ASCII and brackets,
+# which a file(GLOB) pattern would take for a set of letters) that holds a file of its own in
+# a folder the install also uses, and an empty folder of its own that the install puts files
+# in, the tree is installed, installed again over itself (which makes no folder), given
+# another's file in a folder that the install made, and uninstalled: exactly the prefix's own
+# folders and file are left, and that file with its folder. Into a prefix
 # that is not there, nor the folder above it, the install makes both, and the uninstall
 # removes both; and the same under DESTDIR, in a staging folder that is not there either.
 #   -DSOURCE=<Velmora's sources> -DWORK=<scratch folder> -DCXX=<compiler>
@@ -16,14 +18,16 @@ run(${CMAKE_COMMAND} -S ${SOURCE} -B ${build} -G Ninja -DCMAKE_CXX_COMPILER=${CX
     ${toolchain_arguments} -DVELMORA_BUILD_TESTS=OFF)
 run(${CMAKE_COMMAND} --build ${build})
 
-# tree(variable folder): every path under the folder, relative to it, sorted.
+# tree(variable folder): every path under the folder, relative to it, sorted. (The folder's
+# name as a file(GLOB) pattern, which takes each of []*? for a letter.)
 function(tree variable folder)
-    file(GLOB_RECURSE paths LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
+    string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${folder}")
+    file(GLOB_RECURSE paths LIST_DIRECTORIES true RELATIVE "${folder}" "${pattern}/*")
     list(SORT paths)
     set(${variable} "${paths}" PARENT_SCOPE)
 endfunction()
 
-set(prefix "${WORK}/prefix ä b")
+set(prefix "${WORK}/prefix ä [b]")
 file(MAKE_DIRECTORY "${prefix}/lib" "${prefix}/share/doc/other")
 file(WRITE "${prefix}/share/doc/other/README" "the prefix's own\n")
 tree(before "${prefix}")
@@ -32,6 +36,10 @@ if(NOT EXISTS "${prefix}/bin/Tovrin" OR NOT EXISTS "${prefix}/share/doc/velmora/
     message(FATAL_ERROR "the install wrote no Tovrin or no LICENSE into ${prefix}:\n${output}")
 endif()
 run(${CMAKE_COMMAND} --install ${build} --prefix "${prefix}")
+# Another's file, put in a folder that the install made: it stays, and so does that folder.
+file(WRITE "${prefix}/bin/another's" "another's own\n")
+list(APPEND before "bin" "bin/another's")
+list(SORT before)
 run(${CMAKE_COMMAND} --build ${build} --target uninstall)
 tree(after "${prefix}")
 if(NOT after STREQUAL before)

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # build_in_chroot_signals_test.sh BUILD_IN_CHROOT: packaging/build-in-chroot interrupted by
-# SIGINT or SIGTERM to its pid, while it waits for another run that holds its cache, and
-# while chroot-tarball makes the chroot's tarball (with the stand-in mmdebstrap of stand-ins/
-# that ignores HUP, INT and TERM, as mmdebstrap's own processes do; and, in a copy of the
-# script beside the stand-in chroot-tarball, with a chroot-tarball that ignores them too,
-# which it must kill). Each time the run must
-# end within 15 s, by the signal, saying in one line that it was interrupted, with none of
-# the processes it started (those the test saw below it, and the stand-in's) left running,
-# no tarball or partial file in the cache or its temporary folder, no mount under the test's
-# folder, and no holder of the cache's lock. Runs as root, as build-in-chroot needs: run by
-# another user, as root of a user namespace of its own (exits 77, skipped, where none can be
-# made).
+# SIGINT or SIGTERM to its pid (SIGHUP, a closed terminal's, too, in the first case), while
+# it waits for another run that holds its cache, and while chroot-tarball makes the chroot's
+# tarball (with the stand-in mmdebstrap of stand-ins/ that ignores HUP, INT and TERM, as
+# mmdebstrap's own processes do; and, in a copy of the script beside the stand-in
+# chroot-tarball, with a chroot-tarball that ignores them too, which it must kill). Each
+# time the run must end within 15 s, by the signal, saying in one line that it was
+# interrupted, with none of the processes it started (those the test saw below it, and the
+# stand-in's) left running, no tarball or partial file in the cache or its temporary
+# folder, no mount under the test's folder, and no holder of the cache's lock. Runs as root,
+# as build-in-chroot needs: run by another user, as root of a user namespace of its own
+# (exits 77, skipped, where none can be made).
 set -uo pipefail
 script=$1
 # shellcheck source=tests/scripts/as_root.bash
@@ -70,7 +70,7 @@ interrupted() {
     # What runs below it, by pid, before it is signalled.
     descendants "$run" >"$work/pids.$case.seen"
     signalled "$signal" 15
-    case $signal in INT) expected=130 ;; TERM) expected=143 ;; esac
+    case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
     if [[ "$status" != "$expected" || $(cat "$work/err") != "$said" ]]; then
         fail "$case: after $took s, exit $status (expected $expected), said: $(cat "$work/out" "$work/err")"
     fi
@@ -105,5 +105,6 @@ for while in lock tarball; do
         interrupted "$while" "$signal"
     done
 done
+interrupted lock HUP
 interrupted stuck TERM
 ((failures == 0))

@@ -4,7 +4,8 @@
 # downloaded): a tarball in the cache is kept, an empty one is made again, --refresh makes it
 # again, a failed mmdebstrap fails with its first error in one line and leaves neither a
 # tarball nor its partial one behind, and so does a run interrupted by SIGINT or SIGTERM,
-# within 15 s, with nothing of its mmdebstrap left, or while it waits for another run's lock.
+# within 15 s, with nothing of its mmdebstrap left, or (by SIGHUP too) while it waits for
+# another run's lock.
 set -euo pipefail
 script=$1
 # shellcheck source=packaging/judgements.bash
@@ -97,10 +98,10 @@ for signal in INT TERM; do
     echo "SIG$signal while mmdebstrap runs: took $took s"
 done
 # Interrupted while another run holds the tarball's lock (a process of the test's that lasts
-# until the test ends it): at once, in one line, with nothing it started left running, and
-# nothing made once the other has ended.
+# until the test ends it), by SIGHUP too: at once, in one line, with nothing it started left
+# running, and nothing made once the other has ended.
 lock=$cache/.lock.$(basename "$tarball")
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
     rm -f "$tarball" "$FAKE_RUNS"
     (exec 7>>"$lock" && flock 7 && exec sleep infinity) &
     holder=$!
@@ -113,7 +114,7 @@ for signal in INT TERM; do
     sleep 1
     descendants "$run" >>"$work/pids.lock.$signal"
     signalled "$signal" 15
-    case $signal in INT) expected=130 ;; TERM) expected=143 ;; esac
+    case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
     if [[ "$status" != "$expected" ]] ||
         [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
         fail "SIG$signal, waiting: after $took s, exit $status (expected $expected), said: $(cat "$work/err")"

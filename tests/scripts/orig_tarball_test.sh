@@ -86,6 +86,7 @@ setting() {
         GIT_CONFIG_VALUE_0=true
     setting autocrlf_from_a_calling_git : "GIT_CONFIG_PARAMETERS='core.autocrlf'='true'"
     setting xz_options_in_XZ_OPT : XZ_OPT=--format=lzma
+    setting xz_block_size_in_XZ_OPT : XZ_OPT=--block-size=4096
     setting xz_options_in_XZ_DEFAULTS : XZ_DEFAULTS=--block-size=4096
 }
 
