@@ -66,14 +66,23 @@ wait "$second" || fail "the second of two runs at once exited $?"
 # both, as its own processes do: within 15 s, in one line, with every process of mmdebstrap's
 # ended, no tarball, no partial one, nothing in its temporary folder, no mount and no lock
 # holder left.
-mkdir "$work/tmp"
-for signal in INT TERM; do
+# The same where no mount namespace can be made (in a chroot, whose root is no mount point:
+# a stand-in unshare refuses as the real one does there), so that what mmdebstrap mounted is
+# unmounted by chroot-tarball itself.
+mkdir "$work/tmp" "$work/no-namespace"
+printf '%s\n' '#!/bin/sh' \
+    'echo "unshare: cannot change root filesystem propagation: Invalid argument" >&2' 'exit 1' \
+    >"$work/no-namespace/unshare"
+chmod +x "$work/no-namespace/unshare"
+for signal in INT TERM TERM-without-a-namespace; do
     rm -f "$tarball"
-    started_alone env FAKE_STUBBORN="$work/pids.$signal" TMPDIR="$work/tmp" bash "$script" "$tarball" \
-        >"$work/out" 2>"$work/err"
+    path=$PATH
+    [[ "$signal" != *-without-a-namespace ]] || path=$work/no-namespace:$PATH
+    started_alone env PATH="$path" FAKE_STUBBORN="$work/pids.$signal" TMPDIR="$work/tmp" \
+        bash "$script" "$tarball" >"$work/out" 2>"$work/err"
     appeared "$work/pids.$signal.ready" 10 || fail "SIG$signal: the stand-in mmdebstrap never ran"
-    signalled "$signal" 15
-    case $signal in INT) expected=130 ;; TERM) expected=143 ;; esac
+    signalled "${signal%%-*}" 15
+    case $signal in INT) expected=130 ;; TERM*) expected=143 ;; esac
     if [[ "$status" != "$expected" ]] ||
         [[ $(cat "$work/err") != "chroot-tarball: interrupted; no tarball was made" ]]; then
         fail "SIG$signal: after $took s, exit $status (expected $expected), said: $(cat "$work/err")"
