@@ -238,14 +238,11 @@ void key_extent::end_if_grown_past_any_real_key() {
         case state::paste:
         case state::osc_string:
         case state::dcs_passthrough:
-        case state::sos_pm_apc_string: {
-            const std::size_t longest =
-                state_ == state::paste ? longest_paste : longest_control_string;
-            if (taken_ >= longest && text_continuations_left_ == 0) {
+        case state::sos_pm_apc_string:
+            if (taken_ >= longest_text() && text_continuations_left_ == 0) {
                 state_ = state::ground;
             }
             return;
-        }
         default:
             return;
     }
@@ -535,11 +532,15 @@ void key_extent::add_to_single_shift(unsigned char byte) {
     }
 }
 
+// The cap of the text under way: a paste's, or a control string's.
+std::size_t key_extent::longest_text() const {
+    return state_ == state::paste ? longest_paste : longest_control_string;
+}
+
 // Whether the text of a paste or a control string has grown past its cap, where only the
 // continuation bytes that its last character still owes are its own.
 bool key_extent::past_the_longest_text(unsigned char byte) const {
-    const std::size_t longest = state_ == state::paste ? longest_paste : longest_control_string;
-    return taken_ > longest && !is_continuation(byte);
+    return taken_ > longest_text() && !is_continuation(byte);
 }
 
 void key_extent::add_to_paste(unsigned char byte) {

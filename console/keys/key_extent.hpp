@@ -171,6 +171,7 @@ private:
     void add_to_single_shift(unsigned char byte);
     void add_to_paste(unsigned char byte);
     void add_to_control_string(unsigned char byte);
+    std::size_t longest_text() const;
     bool past_the_longest_text(unsigned char byte) const;
     void follow_characters_of_text(unsigned char byte);
     void end_if_grown_past_any_real_key();

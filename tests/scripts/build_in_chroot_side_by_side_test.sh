@@ -62,12 +62,7 @@ grep -qx -- "-- installed together and purged: libvelmora1:$first libvelmora1:$s
 # Where no mount namespace can be made (in a chroot, whose root is no mount point: a
 # stand-in unshare refuses as the real one does there), the run goes on in the machine's own,
 # and leaves no mount behind all the same.
-mkdir "$work/no-namespace"
-printf '%s\n' '#!/bin/sh' \
-    'echo "unshare: cannot change root filesystem propagation: Invalid argument" >&2' 'exit 1' \
-    >"$work/no-namespace/unshare"
-chmod +x "$work/no-namespace/unshare"
-PATH="$work/no-namespace:$PATH" built none 0 "The packages are in $work/out."
+PATH="$stand_ins/no-namespace:$PATH" built none 0 "The packages are in $work/out."
 multiarch=$(dpkg-architecture -a "$second" -qDEB_HOST_MULTIARCH 2>/dev/null)
 built misplaced 1 "build-in-chroot: libvelmora1:$second is not installed with its library: no /usr/lib/$multiarch/libVelmora.so.1.0.0 in the package's files"
 built overwritten 1 "build-in-chroot: libvelmora1:$second lists /usr/lib/$multiarch/libVelmora.so.1.0.0, which is missing"

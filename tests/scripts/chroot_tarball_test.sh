@@ -69,15 +69,11 @@ wait "$second" || fail "the second of two runs at once exited $?"
 # The same where no mount namespace can be made (in a chroot, whose root is no mount point:
 # a stand-in unshare refuses as the real one does there), so that what mmdebstrap mounted is
 # unmounted by chroot-tarball itself.
-mkdir "$work/tmp" "$work/no-namespace"
-printf '%s\n' '#!/bin/sh' \
-    'echo "unshare: cannot change root filesystem propagation: Invalid argument" >&2' 'exit 1' \
-    >"$work/no-namespace/unshare"
-chmod +x "$work/no-namespace/unshare"
+mkdir "$work/tmp"
 for signal in INT TERM TERM-without-a-namespace; do
     rm -f "$tarball"
     path=$PATH
-    [[ "$signal" != *-without-a-namespace ]] || path=$work/no-namespace:$PATH
+    [[ "$signal" != *-without-a-namespace ]] || path=$stand_ins/no-namespace:$PATH
     started_alone env PATH="$path" FAKE_STUBBORN="$work/pids.$signal" TMPDIR="$work/tmp" \
         bash "$script" "$tarball" >"$work/out" 2>"$work/err"
     appeared "$work/pids.$signal.ready" 10 || fail "SIG$signal: the stand-in mmdebstrap never ran"
