@@ -23,18 +23,29 @@ microseconds() {
     echo "${EPOCHREALTIME//[!0-9]/}"
 }
 
-# group_ended GROUP SIGNAL GRACE: sends SIGNAL to the process group GROUP, and SIGKILL to
-# what is left of it GRACE seconds later (by the clock: on a busy machine each look takes
-# longer); returns once the group is gone or killed.
+# group_ended GROUP SIGNAL GRACE: sends SIGNAL to the process group GROUP, whose leader is
+# the shell's child, and SIGKILL to what is left of it GRACE seconds later (by the clock: on a
+# busy machine each look takes longer); returns once the leader is reaped. (The shell's own
+# notice of a job that a signal killed, "line N: PID Killed ...", comes wherever the shell
+# happens to reap it, so the whole of this runs with standard error closed off: the caller
+# says in its own words why it ended the child.)
 group_ended() {
+    ended_quietly "$@" 2>/dev/null
+}
+
+ended_quietly() {
     local group=$1 signal=$2 deadline
     deadline=$(($(microseconds) + $3 * 1000000))
-    kill "-$signal" -- "-$group" 2>/dev/null || return 0
-    while (($(microseconds) < deadline)); do
-        kill -0 -- "-$group" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -KILL -- "-$group" 2>/dev/null || true
+    if kill "-$signal" -- "-$group"; then
+        while kill -0 -- "-$group"; do
+            if (($(microseconds) >= deadline)); then
+                kill -KILL -- "-$group" || true
+                break
+            fi
+            sleep 0.1
+        done
+    fi
+    wait "$group" || true
 }
 
 # lock_waited FD: takes the lock (flock's) on the script's descriptor FD, waiting as long as
