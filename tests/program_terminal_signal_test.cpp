@@ -303,6 +303,10 @@ private:
     std::thread thread_;
 };
 
+// The storm lasts from the first key to the sum and is over before the closing key ends the
+// program: a SIGCONT while the program exits would undo the stop that LeakSanitizer makes at
+// exit to read the process's memory, and the sanitizer's build of the program would then
+// never end. (That hang is the sanitizer's; the program's own exit does not wait on signals.)
 TEST(program_under_a_signal_storm, loses_no_key_and_no_output_at_a_terminal) {
     pty_child tovrin(program);
     ASSERT_TRUE(tovrin.read_until("int a="));
@@ -315,11 +319,12 @@ TEST(program_under_a_signal_storm, loses_no_key_and_no_output_at_a_terminal) {
             tovrin.type(key);
             ASSERT_TRUE(tovrin.read_until(a));
         }
-        tovrin.type("\r-1\r.");
-        ASSERT_TRUE(tovrin.read_until(";."));
+        tovrin.type("\r-1\r");
+        ASSERT_TRUE(tovrin.read_until("sum=2147483646;"));
         EXPECT_GT(storm.sent, 2000);
         RecordProperty("signals_sent", std::to_string(storm.sent));
     }
+    tovrin.type(".");
     EXPECT_EQ(tovrin.wait(), 0);
     EXPECT_EQ(tovrin.output(), "int a=" + a + ";\r\nchar x='-';\r\nint b=1;\r\nsum=2147483646;.");
 }
