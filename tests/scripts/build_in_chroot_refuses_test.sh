@@ -10,6 +10,8 @@ set -uo pipefail
 script=$1
 # shellcheck source=tests/scripts/as_root.bash
 source "$(dirname "$0")/as_root.bash"
+# shellcheck source=tests/scripts/lock_waiters.bash
+source "$(dirname "$0")/lock_waiters.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # (Should a refusal be missed, the script goes on to make its chroot: an mmdebstrap that
@@ -63,15 +65,8 @@ if as_root true 2>/dev/null; then
     printf 'echo "E: no chroot is made in this test"\nexit 1\n' >>"$work/bin/mmdebstrap"
     as_root bash "$script" --cache "$work/shared-cache" --out "$work/debs" amd64 >"$work/out" 2>&1 &
     run=$!
-    inode=$(stat -c %i "$work/shared-cache/lock")
     waited=no
-    while kill -0 "$run" 2>/dev/null; do
-        if grep -q -- "-> FLOCK .*:$inode " /proc/locks; then
-            waited=yes
-            break
-        fi
-        sleep 0.1
-    done
+    ! waited_for_lock "$work/shared-cache/lock" "$run" || waited=yes
     rm -f "$work/held"
     kill "$holder"
     wait "$holder" 2>/dev/null

@@ -1,0 +1,17 @@
+# shellcheck shell=bash
+# Sourced by the scripts' tests that hold a lock against a run: when the run has come to wait
+# for it, as the kernel shows a waiter (/proc/locks), so that nothing hangs on how soon the run
+# got there.
+
+# waited_for_lock FILE PID: returns 0 once some process waits for the flock lock on FILE, or 1
+# once PID has ended without one having been seen. (The test's own holder holds it; nothing
+# else waits for it.)
+waited_for_lock() {
+    local inode
+    inode=$(stat -c %i "$1") || return 1
+    while kill -0 "$2" 2>/dev/null; do
+        grep -q -- "-> FLOCK .*:$inode " /proc/locks && return 0
+        sleep 0.1
+    done
+    return 1
+}
