@@ -78,7 +78,7 @@ for signal in INT TERM TERM-without-a-namespace; do
     [[ "$signal" != *-without-a-namespace ]] || path=$stand_ins/no-namespace:$PATH
     started_alone env PATH="$path" FAKE_STUBBORN="$work/pids.$signal" TMPDIR="$work/tmp" \
         bash "$script" "$tarball" >"$work/out" 2>"$work/err"
-    appeared "$work/pids.$signal.ready" 10 || fail "SIG$signal: the stand-in mmdebstrap never ran"
+    appeared "$work/pids.$signal.ready" || fail "SIG$signal: the stand-in mmdebstrap never ran"
     signalled "${signal%%-*}" 15
     case $signal in INT) expected=130 ;; TERM*) expected=143 ;; esac
     if [[ "$status" != "$expected" ]] ||
