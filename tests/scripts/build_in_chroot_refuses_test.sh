@@ -56,9 +56,10 @@ if as_root true 2>/dev/null; then
     (exec 7>>"$work/shared-cache/lock" && flock 7 && exec sleep infinity) &
     holder=$!
     trap 'kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
-    while kill -0 "$holder" 2>/dev/null && flock -n "$work/shared-cache/lock" true; do
-        sleep 0.1
-    done
+    if ! lock_held "$work/shared-cache/lock" "$holder"; then
+        echo "FAILED: waits_for_the_cache: the test's holder of the cache ended"
+        failures=$((failures + 1))
+    fi
     : >"$work/held"
     printf '#!/bin/sh\n[ ! -e "%s" ] || { echo "E: made while another run held the cache"; exit 1; }\n' \
         "$work/held" >"$work/bin/mmdebstrap"

@@ -49,10 +49,7 @@ interrupted() {
         (exec 7>>"$cache/lock" && flock 7 && exec sleep infinity) &
         holder=$!
         echo "$holder" >"$work/pids.$case.holder"
-        for _ in {1..50}; do
-            flock -n "$cache/lock" true || break
-            sleep 0.1
-        done
+        lock_held "$cache/lock" "$holder" || fail "$case: the test's holder of the lock ended"
         said="build-in-chroot: interrupted while waiting for another run to end; nothing was built"
     else
         said="build-in-chroot: interrupted while making the chroot's tarball; nothing was built"

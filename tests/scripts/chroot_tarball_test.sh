@@ -113,10 +113,7 @@ for signal in INT TERM HUP; do
     (exec 7>>"$lock" && flock 7 && exec sleep infinity) &
     holder=$!
     echo "$holder" >"$work/pids.lock.$signal"
-    for _ in {1..50}; do
-        flock -n "$lock" true || break
-        sleep 0.1
-    done
+    lock_held "$lock" "$holder" || fail "SIG$signal, waiting: the test's holder of the lock ended"
     started_alone bash "$script" "$tarball" >"$work/out" 2>"$work/err"
     # (Once it waits for the lock, its traps set: however long it takes to get there.)
     waited_for_lock "$lock" "$run" || fail "SIG$signal, waiting: it never waited for the lock"
