@@ -17,10 +17,13 @@ lock_held() {
 # once PID has ended without one having been seen. (The test's own holder holds it; nothing
 # else waits for it.)
 waited_for_lock() {
-    local inode
-    inode=$(stat -c %i "$1") || return 1
+    local numbers file
+    # (The file as /proc/locks names it: its device's major and minor numbers, in hex, and its
+    # inode.)
+    read -ra numbers < <(stat -c '%Hd %Ld %i' "$1") && ((${#numbers[@]} == 3)) || return 1
+    file=$(printf '%02x:%02x:%s' "${numbers[@]}")
     while kill -0 "$2" 2>/dev/null; do
-        grep -q -- "-> FLOCK .*:$inode " /proc/locks && return 0
+        grep -q -- "-> FLOCK .* $file " /proc/locks && return 0
         sleep 0.1
     done
     return 1
