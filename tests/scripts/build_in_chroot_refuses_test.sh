@@ -55,7 +55,7 @@ if as_root true 2>/dev/null; then
     mkdir "$work/shared-cache"
     (exec 7>>"$work/shared-cache/lock" && flock 7 && exec sleep infinity) &
     holder=$!
-    trap 'kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+    trap '[[ -z "$holder" ]] || kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
     if ! lock_held "$work/shared-cache/lock" "$holder"; then
         echo "FAILED: waits_for_the_cache: the test's holder of the cache ended"
         failures=$((failures + 1))
@@ -71,6 +71,7 @@ if as_root true 2>/dev/null; then
     rm -f "$work/held"
     kill "$holder"
     wait "$holder" 2>/dev/null
+    holder=
     wait "$run"
     # (And chroot-tarball's line on why it failed is passed on, once it has ended.)
     if ! head -n 1 "$work/out" | grep -qx "build-in-chroot: another run is using the cache $work/shared-cache; waiting for it to end" ||
