@@ -7,14 +7,40 @@
 # its group: the signal first, then SIGKILL to what is left once a grace period has gone by
 # (mmdebstrap's processes ignore HUP, INT and TERM).
 
-# started COMMAND...: COMMAND started in the background in a process group of its own (the
-# shell's job control, on for this alone), reading nothing; its pid, which is also its
-# group's id, in $child.
+# started [--log FILE | --errors FILE] COMMAND...: COMMAND started in the background in a
+# process group of its own (the shell's job control, on for this alone), reading nothing, with
+# its output and errors (--log) or its errors alone (--errors) written to FILE; its pid, which
+# is also its group's id, in $child. (The child's files are given here, not as redirections of
+# the call: those would hold for a trap that runs before the call has returned too, and take
+# the script's own line on why it ended.)
 started() {
+    local log='' errors=''
+    case $1 in
+    --log) log=$2 && shift 2 ;;
+    --errors) errors=$2 && shift 2 ;;
+    esac
     set -m
-    "$@" </dev/null &
+    if [[ -n "$log" ]]; then
+        "$@" </dev/null >"$log" 2>&1 &
+    elif [[ -n "$errors" ]]; then
+        "$@" </dev/null 2>"$errors" &
+    else
+        "$@" </dev/null &
+    fi
     child=$!
     set +m
+}
+
+# children_ended SIGNAL GRACE: each child that `started` started and that still runs, ended by
+# its group (group_ended). That is $child, or, where the signal whose trap calls this came
+# between a child's start and `child=$!` (the shell runs a trap between any two commands),
+# a child not yet named there: the shell's own list of its jobs holds both. (`started` is the
+# only way these scripts start a child in the background, before their chroot.)
+children_ended() {
+    local group
+    for group in $(jobs -p); do
+        group_ended "$group" "$1" "$2"
+    done
 }
 
 # microseconds: the time now, in microseconds (EPOCHREALTIME's digits, whatever the locale's

@@ -10,6 +10,8 @@ set -uo pipefail
 script=$1
 # shellcheck source=tests/scripts/as_root.bash
 source "$(dirname "$0")/as_root.bash"
+# shellcheck source=tests/scripts/lock_waiters.bash
+source "$(dirname "$0")/lock_waiters.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # (Should a refusal be missed, the script goes on to make its chroot: an mmdebstrap that
@@ -45,21 +47,37 @@ refused cache_without_a_value 2 "usage: build-in-chroot" --out "$work/debs" --ca
 refused inside_without_its_arguments 2 "usage: build-in-chroot" --inside
 
 if as_root true 2>/dev/null; then
-    # Another run holds the cache for two seconds; this one waits, then goes on (to the
-    # mmdebstrap above, which fails).
+    # Another run holds the cache (a process of the test's, which holds it until the test
+    # ends it); this one says it waits, and is seen waiting for the cache's lock (in
+    # /proc/locks) while the other holds it; once the other has ended it goes on, to the
+    # mmdebstrap above, which fails, and which would say so had it been reached while the
+    # other still held the cache.
     mkdir "$work/shared-cache"
-    flock "$work/shared-cache/lock" sleep 2 &
+    (exec 7>>"$work/shared-cache/lock" && flock 7 && exec sleep infinity) &
     holder=$!
-    sleep 0.2
-    started=$SECONDS
-    as_root bash "$script" --cache "$work/shared-cache" --out "$work/debs" amd64 >"$work/out" 2>&1
-    waited=$((SECONDS - started))
-    wait "$holder"
+    trap '[[ -z "$holder" ]] || kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+    if ! lock_held "$work/shared-cache/lock" "$holder"; then
+        echo "FAILED: waits_for_the_cache: the test's holder of the cache ended"
+        failures=$((failures + 1))
+    fi
+    : >"$work/held"
+    printf '#!/bin/sh\n[ ! -e "%s" ] || { echo "E: made while another run held the cache"; exit 1; }\n' \
+        "$work/held" >"$work/bin/mmdebstrap"
+    printf 'echo "E: no chroot is made in this test"\nexit 1\n' >>"$work/bin/mmdebstrap"
+    as_root bash "$script" --cache "$work/shared-cache" --out "$work/debs" amd64 >"$work/out" 2>&1 &
+    run=$!
+    waited=no
+    ! waited_for_lock "$work/shared-cache/lock" "$run" || waited=yes
+    rm -f "$work/held"
+    kill "$holder"
+    wait "$holder" 2>/dev/null
+    holder=
+    wait "$run"
     # (And chroot-tarball's line on why it failed is passed on, once it has ended.)
     if ! head -n 1 "$work/out" | grep -qx "build-in-chroot: another run is using the cache $work/shared-cache; waiting for it to end" ||
-        ((waited < 1)) || [[ "$(tail -n 1 "$work/out")" != \
+        [[ $waited != yes || "$(tail -n 1 "$work/out")" != \
         "chroot-tarball: cannot make the chroot: mmdebstrap failed: E: no chroot is made in this test" ]]; then
-        echo "FAILED: waits_for_the_cache: after $waited s, said: $(cat "$work/out")"
+        echo "FAILED: waits_for_the_cache: seen waiting for the lock: $waited, said: $(cat "$work/out")"
         failures=$((failures + 1))
     else
         echo "ok: waits_for_the_cache: $(head -n 1 "$work/out")"

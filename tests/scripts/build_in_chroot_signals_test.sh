@@ -20,6 +20,8 @@ whole_test_as_root "$@"
 source "$(dirname "$script")/judgements.bash"
 # shellcheck source=tests/scripts/signalled.bash
 source "$(dirname "$0")/signalled.bash"
+# shellcheck source=tests/scripts/lock_waiters.bash
+source "$(dirname "$0")/lock_waiters.bash"
 work=$(mktemp -d)
 trap 'cleaned_up "$work"' EXIT
 stand_ins=$(cd "$(dirname "$0")" && pwd)/stand-ins
@@ -47,10 +49,7 @@ interrupted() {
         (exec 7>>"$cache/lock" && flock 7 && exec sleep infinity) &
         holder=$!
         echo "$holder" >"$work/pids.$case.holder"
-        for _ in {1..50}; do
-            flock -n "$cache/lock" true || break
-            sleep 0.1
-        done
+        lock_held "$cache/lock" "$holder" || fail "$case: the test's holder of the lock ended"
         said="build-in-chroot: interrupted while waiting for another run to end; nothing was built"
     else
         said="build-in-chroot: interrupted while making the chroot's tarball; nothing was built"
@@ -59,13 +58,10 @@ interrupted() {
         --cache "$cache" --source "$work/tree" --out "$work/debs" "$native" \
         >"$work/out" 2>"$work/err"
     if [[ $while == lock ]]; then
-        for _ in {1..100}; do
-            grep -q "waiting for it to end" "$work/out" && break
-            sleep 0.1
-        done
-        sleep 0.5
+        # (Once it waits for the lock, its traps set: however long it takes to get there.)
+        waited_for_lock "$cache/lock" "$run" || fail "$case: it never waited for the cache's lock"
     else
-        appeared "$work/pids.$case.ready" 10 || fail "$case: the stand-in mmdebstrap never ran"
+        appeared "$work/pids.$case.ready" || fail "$case: the stand-in mmdebstrap never ran"
     fi
     # What runs below it, by pid, before it is signalled.
     descendants "$run" >"$work/pids.$case.seen"

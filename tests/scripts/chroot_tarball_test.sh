@@ -12,6 +12,8 @@ script=$1
 source "$(dirname "$script")/judgements.bash"
 # shellcheck source=tests/scripts/signalled.bash
 source "$(dirname "$0")/signalled.bash"
+# shellcheck source=tests/scripts/lock_waiters.bash
+source "$(dirname "$0")/lock_waiters.bash"
 work=$(mktemp -d)
 trap 'cleaned_up "$work"' EXIT
 stand_ins=$(cd "$(dirname "$0")" && pwd)/stand-ins
@@ -76,7 +78,7 @@ for signal in INT TERM TERM-without-a-namespace; do
     [[ "$signal" != *-without-a-namespace ]] || path=$stand_ins/no-namespace:$PATH
     started_alone env PATH="$path" FAKE_STUBBORN="$work/pids.$signal" TMPDIR="$work/tmp" \
         bash "$script" "$tarball" >"$work/out" 2>"$work/err"
-    appeared "$work/pids.$signal.ready" 10 || fail "SIG$signal: the stand-in mmdebstrap never ran"
+    appeared "$work/pids.$signal.ready" || fail "SIG$signal: the stand-in mmdebstrap never ran"
     signalled "${signal%%-*}" 15
     case $signal in INT) expected=130 ;; TERM*) expected=143 ;; esac
     if [[ "$status" != "$expected" ]] ||
@@ -103,20 +105,18 @@ for signal in INT TERM TERM-without-a-namespace; do
     echo "SIG$signal while mmdebstrap runs: took $took s"
 done
 # Interrupted while another run holds the tarball's lock (a process of the test's that lasts
-# until the test ends it), by SIGHUP too: at once, in one line, with nothing it started left
-# running, and nothing made once the other has ended.
+# until the test ends it), by SIGHUP too, once it is seen waiting for the lock: at once, in
+# one line, with nothing it started left running, and nothing made once the other has ended.
 lock=$cache/.lock.$(basename "$tarball")
 for signal in INT TERM HUP; do
     rm -f "$tarball" "$FAKE_RUNS"
     (exec 7>>"$lock" && flock 7 && exec sleep infinity) &
     holder=$!
     echo "$holder" >"$work/pids.lock.$signal"
-    for _ in {1..50}; do
-        flock -n "$lock" true || break
-        sleep 0.1
-    done
+    lock_held "$lock" "$holder" || fail "SIG$signal, waiting: the test's holder of the lock ended"
     started_alone bash "$script" "$tarball" >"$work/out" 2>"$work/err"
-    sleep 1
+    # (Once it waits for the lock, its traps set: however long it takes to get there.)
+    waited_for_lock "$lock" "$run" || fail "SIG$signal, waiting: it never waited for the lock"
     descendants "$run" >>"$work/pids.lock.$signal"
     signalled "$signal" 15
     case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac

@@ -118,9 +118,9 @@ expect build_log_with_the_archives_note 1 "will not be reproducible" build_log_q
 mkdir -p "$work/held here/deeper" "$work/empty"
 (cd "$work/held here/deeper" && exec sleep infinity) &
 holder=$!
-# (Until it has gone into its folder.)
-for _ in {1..50}; do
-    [[ "$(readlink "/proc/$holder/cwd")" != "$work/held here/deeper" ]] || break
+# (Until it has gone into its folder, however long that takes.)
+while kill -0 "$holder" 2>/dev/null &&
+    [[ "$(readlink "/proc/$holder/cwd")" != "$work/held here/deeper" ]]; do
     sleep 0.1
 done
 expect process_under_its_folder 0 "$holder" processes_under "$work/held here"

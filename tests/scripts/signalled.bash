@@ -14,14 +14,14 @@ started_alone() {
     set +m
 }
 
-# appeared FILE SECONDS: FILE is there within SECONDS.
+# appeared FILE: FILE is there before $run has ended (however long the run takes to make it:
+# on a busy machine, a while).
 appeared() {
-    local tenths
-    for ((tenths = $2 * 10; tenths > 0; tenths--)); do
+    while kill -0 "$run" 2>/dev/null; do
         [[ -e "$1" ]] && return 0
         sleep 0.1
     done
-    return 1
+    [[ -e "$1" ]]
 }
 
 # descendants PID: every process below PID, one a line.
