@@ -56,10 +56,6 @@ microseconds() {
 # happens to reap it, so the whole of this runs with standard error closed off: the caller
 # says in its own words why it ended the child.)
 group_ended() {
-    ended_quietly "$@" 2>/dev/null
-}
-
-ended_quietly() {
     local group=$1 signal=$2 deadline
     deadline=$(($(microseconds) + $3 * 1000000))
     if kill "-$signal" -- "-$group"; then
@@ -72,7 +68,7 @@ ended_quietly() {
         done
     fi
     wait "$group" || true
-}
+} 2>/dev/null
 
 # lock_waited FD: takes the lock (flock's) on the script's descriptor FD, waiting as long as
 # another holds it, and returns 0, or flock's status if it fails. flock runs as a child, a
